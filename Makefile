@@ -1,0 +1,42 @@
+# The two commands a new user needs: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test bench live asan fuzz bootstrap clean
+
+bootstrap:
+	@scripts/bootstrap
+
+run: bootstrap
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@if [ -x build/release/bin/tavrin-notch ]; then \
+	  echo "Starting tavrin-notch --demo"; \
+	  build/release/bin/tavrin-notch --demo; \
+	else \
+	  echo "tavrin-notch is not built yet: the app shell has not landed. The model libraries built fine."; \
+	fi
+
+test: bootstrap
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+	@ctest --test-dir build/debug --output-on-failure -j $(JOBS)
+
+asan: bootstrap
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir build/asan --output-on-failure -j $(JOBS) -L sanitize
+
+bench: bootstrap
+	@cmake --preset release -DTAVRIN_BUILD_BENCH=ON >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@scripts/run-benchmarks
+
+live: bootstrap
+	@scripts/live
+
+fuzz: bootstrap
+	@scripts/fuzz $(SECONDS_EACH)
+
+clean:
+	rm -rf build
