@@ -1,0 +1,70 @@
+#include "LabelColors.h"
+
+namespace {
+
+QColor fromRgb(quint32 rgb) {
+    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+}
+
+bool isHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+} // namespace
+
+QString LabelColors::colorKey(const QString& label) {
+    static const QHash<QString, QString> aliases = {
+        {QStringLiteral("Needs response"), QStringLiteral("needs-response")},
+        {QStringLiteral("Updates & context"), QStringLiteral("updates-context")},
+        {QStringLiteral("Feedback & ideas"), QStringLiteral("feedback-ideas")},
+        {QStringLiteral("Introductions & opportunities"), QStringLiteral("introductions-opportunities")},
+    };
+    if (const auto it = aliases.constFind(label); it != aliases.constEnd())
+        return it.value();
+    QString key = label.toLower();
+    key.replace(u' ', u'-');
+    return key;
+}
+
+quint32 LabelColors::fnv1a(const QString& text) {
+    quint32 hash = 2166136261u;
+    for (const QChar unit : text) {
+        hash ^= unit.unicode();
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+std::optional<QColor> LabelColors::parseHex(const QString& text) {
+    if (text.size() != 7 || text.front() != u'#')
+        return std::nullopt;
+    for (qsizetype i = 1; i < 7; ++i) {
+        if (!isHexDigit(text.at(i)))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const quint32 rgb = text.mid(1).toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return fromRgb(rgb);
+}
+
+QColor LabelColors::paletteColor(const QString& label) {
+    return fromRgb(palette[fnv1a(colorKey(label)) % palette.size()]);
+}
+
+QColor LabelColors::color(const QString& label, const QHash<QString, QString>& scopeColors) {
+    if (const auto it = scopeColors.constFind(label); it != scopeColors.constEnd()) {
+        if (const auto parsed = parseHex(it.value()))
+            return *parsed;
+    }
+    return paletteColor(label);
+}
+
+QColor LabelColors::color(const QString& label, const QVariantMap& scopeColors) {
+    if (const auto it = scopeColors.constFind(label); it != scopeColors.constEnd()) {
+        if (const auto parsed = parseHex(it.value().toString()))
+            return *parsed;
+    }
+    return paletteColor(label);
+}
