@@ -142,6 +142,7 @@ export async function startServer({ port = 0, log = () => {}, now, account } = {
     const body = m === 'POST' ? await readJson(req) : {};
     if (route === '/state' && m === 'GET') {
       return send(res, 200, {
+        revision: state.revision,
         snapshot: state.snapshot(),
         quarantined: state.quarantined(),
         faults,

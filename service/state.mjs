@@ -202,7 +202,6 @@ export class ServiceState extends EventEmitter {
       scopes: this.current.scopes.map(publicScope),
       messages: this.orderedRecords().map((r) => this.live(r)),
       fetchedAt: this.now(),
-      revision: this.revision,
     };
   }
 
