@@ -1,0 +1,269 @@
+#include "FakeTool.h"
+#include "LiveInboxConnection.h"
+#include "LiveRecords.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+using namespace std::chrono_literals;
+
+class LiveConnectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        tool.emplace();
+        tool->writeConfiguration(tool->configuration());
+    }
+
+    // The argument vector, the environment and the reply body file as the tool sees them.
+    void passesArgumentsEnvironmentAndBodyFile() {
+        qputenv("TAVRIN_NO_UPDATE_CHECK", "0");
+        qputenv("INBOX_URL", "http://inherited.invalid");
+        tool->writeScript(R"SH(printf '%s\0' "$0" "$@" > "$HOME/args"
+printf '%s\n' "$INBOX_URL" "$INBOX_CONFIG_DIR" "$TAVRIN_NO_UPDATE_CHECK" > "$HOME/env"
+for last; do :; done
+stat -c '%a' "$(dirname "$last")" "$last" > "$HOME/perms"
+basename "$(dirname "$last")" >> "$HOME/perms"
+cat "$last" > "$HOME/body"
+printf '{"id":"m-1","status":"released"}'
+)SH");
+        LiveInboxConnection connection;
+        const QString body = QStringLiteral("Ça va? ✓\nline two; $(rm -rf /) `x`");
+        auto result = connection.run(LiveCommand{QStringLiteral("reply"), QString(), body,
+                                                 {"--account-id", "acct", "--recipient-id", "x:12345"}});
+        qunsetenv("TAVRIN_NO_UPDATE_CHECK");
+        qunsetenv("INBOX_URL");
+        QVERIFY2(result.ok(), qPrintable(result.message()));
+        QCOMPARE(*result, QByteArray(R"({"id":"m-1","status":"released"})"));
+
+        QList<QByteArray> args = tool->read("args").split('\0');
+        QCOMPARE(args.takeLast(), QByteArray()); // after the final separator
+        QCOMPARE(args.size(), 13);
+        const QList<QByteArray> expectedHead{tool->scriptPath().toUtf8(), "desktop", "reply", "--provider", "x",
+                                             "--message", "", "--account-id", "acct", "--recipient-id", "x:12345",
+                                             "--body-file"};
+        QCOMPARE(args.mid(0, 12), expectedHead);
+        const QString bodyFile = QString::fromUtf8(args.last());
+        QVERIFY(bodyFile.startsWith(tool->temp.path() + "/tavrin-reply-"));
+        QVERIFY(bodyFile.endsWith("/body.txt"));
+
+        QCOMPARE(tool->read("env"), QByteArray("http://127.0.0.1:9\n" + tool->path("tool-config").toUtf8() + "\n1\n"));
+        const QList<QByteArray> perms = tool->read("perms").trimmed().split('\n');
+        QCOMPARE(perms.value(0), QByteArray("700"));
+        QCOMPARE(perms.value(1), QByteArray("600"));
+        const QByteArray directory = perms.value(2);
+        QCOMPARE(directory.size(), 13 + 36);
+        QCOMPARE(directory.mid(13), directory.mid(13).toUpper());
+        QVERIFY(!QUuid::fromString(QString::fromLatin1(directory.mid(13))).isNull());
+        QCOMPARE(QString::fromUtf8(tool->read("body")), body);
+        QCOMPARE(tool->replyDirectories(), QStringList());
+    }
+
+    void emptyBodyStillMakesAFileAndNoBodyMakesNone() {
+        tool->writeScript(R"SH(for last; do :; done
+if [ -f "$last" ]; then printf 'file:%s' "$(wc -c < "$last")"; else printf 'last:%s' "$last"; fi
+)SH");
+        LiveInboxConnection connection;
+        auto withEmpty = connection.run(LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QString(""), {}});
+        QCOMPARE(withEmpty.message(), QString());
+        QCOMPARE(*withEmpty, QByteArray("file:0"));
+        auto without = connection.run(LiveCommand{QStringLiteral("read"), QStringLiteral("m"), std::nullopt, {}});
+        QCOMPARE(*without, QByteArray("last:m"));
+        QCOMPARE(tool->replyDirectories(), QStringList());
+    }
+
+    // Exit status, output and the message the user reads.
+    void failureStatusAndText_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("trimmed text") << QByteArray("printf '  \\t Account locked. \\n'; exit 3") << 3
+                                      << QStringLiteral("Account locked.");
+        QTest::newRow("no output") << QByteArray("exit 1") << 1 << QString();
+        QTest::newRow("stderr text") << QByteArray("echo 'bad flag' >&2; exit 2") << 2 << QStringLiteral("bad flag");
+        QTest::newRow("not UTF-8") << QByteArray("printf 'oops \\377\\376'; exit 4") << 4
+                                   << QStringLiteral("Tavrin connection failed");
+        // 499 ASCII bytes, then a two-byte character across the 500-byte limit.
+        QTest::newRow("character cut at 500")
+            << QByteArray("head -c 499 /dev/zero | tr '\\0' a; printf '\\303\\251 tail'; exit 5") << 5
+            << QStringLiteral("Tavrin connection failed");
+        QTest::newRow("first 500 bytes")
+            << QByteArray("head -c 498 /dev/zero | tr '\\0' b; printf '\\303\\251 more text'; exit 6") << 6
+            << QString(498, u'b') + QStringLiteral("é");
+        QTest::newRow("killed by a signal") << QByteArray("echo dying; kill -KILL $$") << 9 << QStringLiteral("dying");
+    }
+    void failureStatusAndText() {
+        QFETCH(QByteArray, script);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        tool->writeScript(script);
+        LiveInboxConnection connection;
+        auto result = connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}});
+        QVERIFY(!result.ok());
+        QCOMPARE(result.failure().domain, QStringLiteral("Tavrin"));
+        QCOMPARE(result.failure().code, code);
+        QCOMPARE(result.failure().message, message);
+    }
+
+    // Far more than a pipe holds: the pipe is drained while the tool runs, and all of it comes back.
+    void readsLargeOutputWhole() {
+        tool->writeScript("head -c 52428800 /dev/zero | tr '\\0' a; echo tail >&2");
+        LiveInboxConnection connection;
+        auto result = connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}});
+        QVERIFY2(result.ok(), qPrintable(result.message()));
+        QCOMPARE(result->size(), qsizetype(52428800 + 5));
+        QVERIFY(result->endsWith("aaatail\n"));
+    }
+
+    // Standard error shares the pipe, so noise on success is part of the output and spoils the record.
+    void stderrNoiseOnSuccessSpoilsTheRecord() {
+        tool->writeScript(R"SH(printf '{"saved":true,"id":"r1","account":{"id":"a","provider":"x","origin":"o"}}'
+echo 'warning: something' >&2)SH");
+        LiveInboxConnection connection;
+        auto result = connection.run(LiveCommand{QStringLiteral("read"), QStringLiteral("r1"), {}, {}});
+        QVERIFY(result.ok());
+        QVERIFY(result->contains("warning: something"));
+        QVERIFY(!LiveMutationResult::decode(*result).ok());
+    }
+
+    void watchdogTerminatesAHungTool() {
+        // `exec` so that the terminated process is the one holding the pipe.
+        tool->writeScript("echo 'still working'; exec sleep 30");
+        LiveInboxConnection connection;
+        connection.setWatchdogInterval(200ms);
+        QElapsedTimer clock;
+        clock.start();
+        auto result = connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}, });
+        QVERIFY(clock.elapsed() < 10'000);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.failure().code, 15); // SIGTERM, not a kill
+        QCOMPARE(result.failure().message, QStringLiteral("still working"));
+    }
+
+    void configurationFailures_data() {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("message"); // empty: the reader's or decoder's own text
+        QTest::newRow("missing") << "missing" << QString();
+        QTest::newRow("four keys") << "four keys" << QString();
+        QTest::newRow("not JSON") << "not JSON" << QString();
+        QTest::newRow("provider case") << "Google" << QStringLiteral("Configure your Tavrin account first.");
+        QTest::newRow("unsupported provider") << "github" << QStringLiteral("Configure your Tavrin account first.");
+    }
+    void configurationFailures() {
+        QFETCH(QString, variant);
+        QFETCH(QString, message);
+        tool->writeScript("printf ran > \"$HOME/ran\"; printf '{}'");
+        QJsonObject object = tool->configuration();
+        if (variant == "missing") {
+            tool->removeConfiguration();
+        } else if (variant == "four keys") {
+            object.remove("provider");
+            tool->writeConfiguration(object);
+        } else if (variant == "not JSON") {
+            tool->writeConfiguration(QByteArray("{node:"));
+        } else {
+            tool->writeConfiguration(tool->configuration(variant));
+        }
+        LiveInboxConnection connection;
+        auto result = connection.run(LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QStringLiteral("hi"), {}});
+        QVERIFY(!result.ok());
+        QVERIFY(!result.failure().message.isEmpty());
+        if (!message.isEmpty()) {
+            QCOMPARE(result.failure().domain, QStringLiteral("Tavrin"));
+            QCOMPARE(result.failure().code, 1);
+            QCOMPARE(result.failure().message, message);
+        }
+        QCOMPARE(tool->read("ran"), QByteArray());
+        QCOMPARE(tool->replyDirectories(), QStringList());
+    }
+
+    // A failed read is not remembered; a good one is kept for the life of the connection.
+    void configurationIsReadOnceAfterSuccess() {
+        tool->writeScript("printf ok");
+        tool->removeConfiguration();
+        LiveInboxConnection connection;
+        QVERIFY(!connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}).ok());
+        tool->writeConfiguration(tool->configuration());
+        QCOMPARE(connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}).message(), QString());
+        tool->writeConfiguration(tool->configuration(QStringLiteral("other")));
+        QCOMPARE(*connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}), QByteArray("ok"));
+        LiveInboxConnection fresh;
+        QCOMPARE(fresh.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}).message(),
+                 QStringLiteral("Configure your Tavrin account first."));
+    }
+
+    void launchFailureRemovesTheReplyDirectory() {
+        QJsonObject object = tool->configuration();
+        object["node"] = tool->path(QStringLiteral("no-such-runtime"));
+        tool->writeConfiguration(object);
+        LiveInboxConnection connection;
+        auto result = connection.run(LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QStringLiteral("hi"), {}});
+        QVERIFY(!result.ok());
+        QVERIFY(result.failure().domain != QStringLiteral("Tavrin"));
+        QVERIFY(result.failure().message.contains(QStringLiteral("no-such-runtime")));
+        QCOMPARE(tool->replyDirectories(), QStringList());
+    }
+
+    // Requests on one connection run one after another in call order, off the main thread, and their
+    // results come back on the main thread; another connection is not held up meanwhile.
+    void serialExecutorPerConnection() {
+        tool->writeScript(R"SH(echo "start $2" >> "$HOME/log"; [ "$2" = slow ] && sleep 0.4; echo "end $2" >> "$HOME/log"; printf '%s' "$2")SH");
+        LiveInboxConnection first;
+        LiveInboxConnection second;
+        QStringList delivered;
+        QObject context;
+        auto record = [&](Result<QByteArray> result) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            delivered << QString::fromUtf8(result.ok() ? *result : result.message().toUtf8());
+        };
+        first.submit(LiveCommand{QStringLiteral("slow"), {}, {}, {}}, &context, record);
+        first.submit(LiveCommand{QStringLiteral("after"), {}, {}, {}}, &context, record);
+        QTest::qWait(100);
+        second.submit(LiveCommand{QStringLiteral("other"), {}, {}, {}}, &context, record);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 10'000);
+        QCOMPARE(delivered, (QStringList{"other", "slow", "after"}));
+        const QList<QByteArray> log = tool->read("log").trimmed().split('\n');
+        QCOMPARE(log.indexOf("end slow") < log.indexOf("start after"), true);
+    }
+
+    // Nothing is delivered to a context that is gone.
+    void droppedContextGetsNothing() {
+        tool->writeScript("printf ok");
+        LiveInboxConnection connection;
+        bool called = false;
+        {
+            QObject context;
+            connection.submit(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}, &context,
+                              [&](Result<QByteArray>) { called = true; });
+        }
+        QObject marker;
+        bool markerDone = false;
+        connection.submit(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}, &marker,
+                          [&](Result<QByteArray>) { markerDone = true; });
+        QTRY_VERIFY(markerDone);
+        QVERIFY(!called);
+    }
+
+    // Closing the connection ends the tool it is running instead of waiting for the watchdog.
+    void destroyingEndsTheRunningTool() {
+        tool->writeScript("exec sleep 30");
+        QElapsedTimer clock;
+        clock.start();
+        {
+            LiveInboxConnection connection;
+            QObject context;
+            connection.submit(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}, &context, [](Result<QByteArray>) {});
+            QTest::qWait(200);
+        }
+        QVERIFY(clock.elapsed() < 10'000);
+    }
+
+private:
+    std::optional<FakeTool> tool;
+};
+
+QTEST_GUILESS_MAIN(LiveConnectionTest)
+#include "Live_connection_test.moc"
