@@ -1,0 +1,500 @@
+#pragma once
+
+// The one observable model of the notch. Every view reads it; every write of an observable value emits
+// its NOTIFY signal only when the value really changes. All state lives on the main thread.
+//
+// From QML: records come as gadgets (`msg.sender`, `msg.color.hex`), ids as upper-case UUID texts,
+// enumerations as their texts (filter "all"/"direct"/..., kind "Shared inbox"/"Thread"/"Direct" or ""
+// for every kind, geometryProfile "instant"/"entrance"/"morph"). Commands that take a message accept the
+// message value or its id text. Q_INVOKABLE queries (threadKey, members, replyRows, ...) depend on
+// `modelStamp`, which changes whenever anything they read changes: bind through it to re-evaluate.
+
+#include "InboxRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct LiveSnapshot;
+// The live link's connections, message cache, arrival tracker and sync task. Defined by the live link
+// (InboxLive*.cpp); the inbox only holds it.
+struct InboxLiveParts;
+struct InboxLivePartsDeleter {
+    void operator()(InboxLiveParts* parts) const;
+};
+
+// What a saved local change produced: the bytes the service command printed, or why it failed.
+struct InboxCommandOutcome {
+    std::optional<QByteArray> bytes;
+    QString failure; // the error's description when `bytes` is empty
+};
+
+class Inbox : public QObject {
+    Q_OBJECT
+
+    // ---- Navigation and list state ----
+    Q_PROPERTY(bool live READ live CONSTANT)
+    Q_PROPERTY(QVariantList messages READ messageValues NOTIFY messagesChanged)
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
+    Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
+    Q_PROPERTY(bool focusHoldsOpen READ focusHoldsOpen WRITE setFocusHoldsOpen NOTIFY focusHoldsOpenChanged)
+    Q_PROPERTY(QString selectedID READ selectedIDText WRITE setSelectedIDText NOTIFY selectedIDChanged)
+    Q_PROPERTY(bool readerTucked READ readerTucked WRITE setReaderTucked NOTIFY readerTuckedChanged)
+    Q_PROPERTY(QString geometryProfile READ geometryProfileName WRITE setGeometryProfileName NOTIFY
+                   geometryProfileChanged)
+    Q_PROPERTY(QString filter READ filterText WRITE setFilterText NOTIFY filterChanged)
+    Q_PROPERTY(QString scope READ scopeRaw NOTIFY scopeChanged) // written through switchScope
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
+    Q_PROPERTY(QString kind READ kindRaw WRITE setKindRaw NOTIFY kindChanged)
+    Q_PROPERTY(QStringList focusOrder READ focusOrderTexts NOTIFY focusChanged)
+    Q_PROPERTY(QVariantMap scopeNames READ scopeNameValues NOTIFY scopeNamesChanged)
+    Q_PROPERTY(QStringList availableScopes READ availableScopeTexts NOTIFY availableScopesChanged)
+    // scope -> { label -> colour text }
+    Q_PROPERTY(QVariantMap labelColors READ labelColorValues NOTIFY labelColorsChanged)
+    Q_PROPERTY(double notchWidth READ notchWidth WRITE setNotchWidth NOTIFY notchWidthChanged)
+    Q_PROPERTY(double topInset READ topInset WRITE setTopInset NOTIFY topInsetChanged)
+    Q_PROPERTY(bool hasNotch READ hasNotch WRITE setHasNotch NOTIFY hasNotchChanged)
+
+    // ---- Read/focus queue, replies, refresh and arrivals ----
+    Q_PROPERTY(QString actionError READ actionErrorText NOTIFY actionErrorChanged)
+    Q_PROPERTY(QString directDraft READ directDraft WRITE setDirectDraft NOTIFY directDraftChanged)
+    Q_PROPERTY(QVariantMap replyDrafts READ replyDraftValues NOTIFY replyDraftsChanged)
+    Q_PROPERTY(QVariantList pendingReplies READ pendingReplyValues NOTIFY pendingRepliesChanged)
+    Q_PROPERTY(QString replyStatus READ replyStatusText NOTIFY replyStatusChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString connectionError READ connectionErrorText NOTIFY connectionErrorChanged)
+    Q_PROPERTY(QString latestArrivalID READ latestArrivalIDText NOTIFY latestArrivalIDChanged)
+    Q_PROPERTY(bool arrival READ arrival NOTIFY arrivalChanged)
+    Q_PROPERTY(int demoIndex READ demoIndex NOTIFY demoIndexChanged)
+
+    // ---- Derived values (recomputed on every read) ----
+    Q_PROPERTY(QVariantList scopedMessages READ scopedMessageValues NOTIFY listChanged)
+    Q_PROPERTY(QVariantList visible READ visibleValues NOTIFY listChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY listChanged)
+    Q_PROPERTY(int totalUnreadCount READ totalUnreadCount NOTIFY listChanged)
+    Q_PROPERTY(int directUnreadCount READ directUnreadCount NOTIFY listChanged)
+    Q_PROPERTY(int reviewCount READ reviewCount NOTIFY listChanged)
+    Q_PROPERTY(QStringList sortedScopes READ sortedScopeTexts NOTIFY listChanged)
+    Q_PROPERTY(QString scopeName READ scopeName NOTIFY listChanged)
+    Q_PROPERTY(QStringList labels READ labels NOTIFY listChanged)
+    Q_PROPERTY(QVariantList focusedMessages READ focusedMessageValues NOTIFY listChanged)
+    Q_PROPERTY(QVariant selected READ selectedValue NOTIFY selectedChanged) // null when none
+    Q_PROPERTY(bool hasUnsentDrafts READ hasUnsentDrafts NOTIFY draftsChanged)
+    Q_PROPERTY(bool hasSendingReplies READ hasSendingReplies NOTIFY pendingRepliesChanged)
+    Q_PROPERTY(bool canResizeReader READ canResizeReader NOTIFY modelStampChanged)
+    Q_PROPERTY(int modelStamp READ modelStamp NOTIFY modelStampChanged)
+
+    // Shared constant texts, for views.
+    Q_PROPERTY(QString personalScope READ personalScopeText CONSTANT)
+    Q_PROPERTY(QString everyLabel READ everyLabelText CONSTANT)
+    Q_PROPERTY(QString ownSender READ ownSenderText CONSTANT)
+    Q_PROPERTY(QStringList conversationKinds READ conversationKindTexts CONSTANT)
+
+public:
+    // How long `arrival` stays on after an arrival.
+    static constexpr std::chrono::milliseconds defaultArrivalPeriod{4000};
+    // Status line of a reply the service holds for review.
+    static inline const QString awaitingReviewStatus = QStringLiteral("Sent · awaiting review");
+
+    using Callback = std::function<void()>;
+    // Opens an address in the default browser; answers whether it was handed on.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    // Saves one local change instead of the service command (tests); must call `done` exactly once, on
+    // the main thread.
+    using SaveLocalChange = std::function<void(const QString& operation, const QString& remoteID,
+                                               std::function<void(InboxCommandOutcome)> done)>;
+
+    explicit Inbox(bool live, QObject* parent = nullptr);
+    ~Inbox() override;
+
+    Inbox(const Inbox&) = delete;
+    Inbox& operator=(const Inbox&) = delete;
+
+    // ---- Demo data (InboxDemo.cpp) ----
+    // The three personal samples; built once per process, so their ids stay the same.
+    static const QList<Message>& personalSamples();
+    // The personal samples followed by five team messages; the team messages get fresh ids on every call.
+    static QList<Message> samples();
+    // The two samples `simulate` takes in turn; built once per process.
+    static const QList<Message>& arrivals();
+    // The interactive visualization message; built once per process.
+    static const Message& visualizationSample();
+    // The self-contained page attached to `visualizationSample`.
+    static QByteArray teamPulsePage();
+
+    // ---- Observable state ----
+    bool live() const { return live_; }
+
+    const QList<Message>& messages() const { return messages_; }
+    // Every write empties the reader-size cache and the thread caches.
+    void setMessages(QList<Message> messages);
+
+    bool expanded() const { return expanded_; }
+    void setExpanded(bool expanded);
+    bool pinned() const { return pinned_; }
+    void setPinned(bool pinned);
+    bool focusHoldsOpen() const { return focusHoldsOpen_; }
+    void setFocusHoldsOpen(bool holds);
+    std::optional<QUuid> selectedID() const { return selectedID_; }
+    void setSelectedID(std::optional<QUuid> id);
+    bool readerTucked() const { return readerTucked_; }
+    void setReaderTucked(bool tucked);
+    NotchMotionProfile geometryProfile() const { return geometryProfile_; }
+    void setGeometryProfile(NotchMotionProfile profile);
+    InboxFilter filter() const { return filter_; }
+    void setFilter(InboxFilter filter);
+    const InboxScope& scope() const { return scope_; }
+    const QString& query() const { return query_; }
+    void setQuery(const QString& query);
+    const QString& label() const { return label_; }
+    void setLabel(const QString& label);
+    std::optional<ConversationKind> kind() const { return kind_; }
+    void setKind(std::optional<ConversationKind> kind);
+    const QSet<QUuid>& focusedIDs() const { return focusedIDs_; }
+    const QList<QUuid>& focusOrder() const { return focusOrder_; }
+    const QHash<InboxScope, QString>& scopeNames() const { return scopeNames_; }
+    void setScopeNames(QHash<InboxScope, QString> names);
+    const QList<InboxScope>& availableScopes() const { return availableScopes_; }
+    void setAvailableScopes(QList<InboxScope> scopes);
+    const QHash<InboxScope, QHash<QString, QString>>& labelColors() const { return labelColors_; }
+    void setLabelColors(QHash<InboxScope, QHash<QString, QString>> colors);
+    double notchWidth() const { return notchWidth_; }
+    void setNotchWidth(double width);
+    double topInset() const { return topInset_; }
+    void setTopInset(double inset);
+    bool hasNotch() const { return hasNotch_; }
+    void setHasNotch(bool hasNotch);
+
+    // Installed by the application shell; called as their names say.
+    Callback onHoverStateChange;
+    Callback onOpen;
+    Callback onArrival;
+
+    // ---- Read/focus queue, replies, refresh ----
+    const std::optional<QString>& actionError() const { return actionError_; }
+    void setActionError(std::optional<QString> error);
+    const QString& directDraft() const { return directDraft_; }
+    void setDirectDraft(const QString& draft);
+    const QHash<QString, QString>& replyDrafts() const { return replyDrafts_; }
+    void setReplyDrafts(QHash<QString, QString> drafts);
+    const QList<PendingReply>& pendingReplies() const { return pendingReplies_; }
+    void setPendingReplies(QList<PendingReply> replies);
+    const QHash<QString, QUuid>& replyIdentities() const { return replyIdentities_; }
+    void setReplyIdentities(QHash<QString, QUuid> identities);
+    const std::optional<QString>& replyStatus() const { return replyStatus_; }
+    void setReplyStatus(std::optional<QString> status);
+    bool loading() const { return loading_; }
+    void setLoading(bool loading);
+    const std::optional<QString>& connectionError() const { return connectionError_; }
+    void setConnectionError(std::optional<QString> error);
+    // Account id and origin of the last applied snapshot's account.
+    const std::optional<QString>& accountID() const { return accountID_; }
+    void setAccountID(std::optional<QString> id);
+    const std::optional<QString>& serviceOrigin() const { return serviceOrigin_; }
+    void setServiceOrigin(std::optional<QString> origin);
+    std::optional<QUuid> latestArrivalID() const { return latestArrivalID_; }
+    bool arrival() const { return arrival_; }
+    int demoIndex() const { return demoIndex_; }
+
+    // Queued local changes, oldest first; only the first is ever being saved.
+    const QList<LocalChange>& changes() const { return changes_; }
+    int revision() const { return revision_; }
+    bool drainingChanges() const { return drainingChanges_; }
+    const QList<QUuid>& confirmedFocus() const { return confirmedFocus_; }
+    const QHash<QUuid, bool>& confirmedUnread() const { return confirmedUnread_; }
+
+    // Used instead of the service command to save a change when installed; unset in the application.
+    SaveLocalChange saveLocalChange;
+
+    // ---- Derived values ----
+    QList<Message> scopedMessages() const;
+    QList<Message> visible() const;
+    int unreadCount() const;
+    int totalUnreadCount() const;
+    int directUnreadCount() const;
+    int reviewCount() const;
+    int unreadCount(const InboxScope& scope) const;
+    QList<InboxScope> sortedScopes() const;
+    QString scopeName() const;
+    QStringList labels() const;
+    std::optional<Message> selected() const;
+    QList<Message> focusedMessages() const;
+    bool hasUnsentDrafts() const;
+    bool hasSendingReplies() const;
+
+    QString threadKey(const Message& message) const;
+    // Released members of the message's thread, oldest first (ties by id text). Cached per thread key
+    // until `messages` is written.
+    QList<Message> members(const Message& message) const;
+    QList<ConversationReply> replyRows(const Message& message, bool excludingRoot) const;
+    bool cardIsFocused(const Message& message) const;
+    Message cardFocusTarget(const Message& message) const;
+
+    // The first message with that id, if any.
+    std::optional<Message> message(const QUuid& id) const;
+
+    // ---- Commands ----
+    void select(const Message& message);
+    void switchScope(const InboxScope& scope);
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE bool closeFromOutsideClick(int clickCount);
+    // Opens the service's web workspace, optionally at a message's conversation. Only http and https
+    // addresses are handed to the opener; answers whether one was.
+    bool openWorkspace(const std::optional<Message>& message);
+    void toggleFocus(const Message& message);
+    // Asynchronous: the send finishes on the main thread later.
+    void sendReply(const Message& message);
+    void confirmReply(const QUuid& id, const QString& serverID, const QString& status);
+    // Asynchronous: fetch and apply one snapshot. Does nothing in demo mode.
+    Q_INVOKABLE void refresh();
+    // Starts the sync loop once. Does nothing in demo mode.
+    Q_INVOKABLE void startSync();
+    // Applies a decoded snapshot (live link).
+    void apply(const LiveSnapshot& snapshot);
+
+    // Demo-only commands; they do nothing in live mode.
+    void simulate(std::optional<InboxScope> target = std::nullopt);
+    void addDemoReply(const QUuid& id, const QString& body);
+    void setTeamLabel(const QString& label, const QUuid& id);
+
+    // ---- Geometry seams ----
+    // The geometry code installs the rule; until then the reader is never resizable.
+    void setReaderResizeRule(std::function<bool()> rule);
+    bool canResizeReader() const;
+    Q_INVOKABLE void toggleReaderSize();
+    // The last reader measurement; emptied when `messages` is written and when the selection changes.
+    const std::optional<QSizeF>& cachedReaderSize() const { return cachedReaderSize_; }
+    void setCachedReaderSize(std::optional<QSizeF> size) { cachedReaderSize_ = size; }
+
+    // ---- Seams ----
+    void setUrlOpener(UrlOpener opener);
+    void setArrivalPeriod(std::chrono::milliseconds period);
+    std::chrono::milliseconds arrivalPeriod() const { return arrivalPeriod_; }
+
+    // ---- QML forms (a message argument is a Message value or its id text) ----
+    Q_INVOKABLE QString threadKey(const QVariant& message) const;
+    Q_INVOKABLE QVariantList members(const QVariant& message) const;
+    Q_INVOKABLE QVariantList replyRows(const QVariant& message, bool excludingRoot) const;
+    Q_INVOKABLE bool cardIsFocused(const QVariant& message) const;
+    Q_INVOKABLE QVariant cardFocusTarget(const QVariant& message) const;
+    Q_INVOKABLE bool isFocused(const QVariant& message) const;
+    Q_INVOKABLE QVariant message(const QVariant& id) const;
+    Q_INVOKABLE int unreadCountIn(const QString& scope) const;
+    Q_INVOKABLE QString scopeDisplayName(const QString& scope) const;
+    Q_INVOKABLE QString labelColor(const QString& scope, const QString& label) const;
+    Q_INVOKABLE QString replyDraft(const QString& threadKey) const;
+    Q_INVOKABLE void setReplyDraft(const QString& threadKey, const QString& text);
+    Q_INVOKABLE void select(const QVariant& message);
+    Q_INVOKABLE void switchScope(const QString& scope);
+    Q_INVOKABLE bool openWorkspace(const QVariant& message = QVariant());
+    Q_INVOKABLE void toggleFocus(const QVariant& message);
+    Q_INVOKABLE void sendReply(const QVariant& message);
+    Q_INVOKABLE void simulate(const QString& scope);
+    Q_INVOKABLE void addDemoReply(const QVariant& message, const QString& body);
+    Q_INVOKABLE void setTeamLabel(const QString& label, const QVariant& message);
+
+    // Text forms behind the QML properties.
+    QVariantList messageValues() const;
+    QString selectedIDText() const;
+    void setSelectedIDText(const QString& id);
+    QString geometryProfileName() const { return profileName(geometryProfile_); }
+    void setGeometryProfileName(const QString& name);
+    QString filterText() const { return filterName(filter_); }
+    void setFilterText(const QString& name);
+    QString scopeRaw() const { return scope_.rawValue; }
+    QString kindRaw() const { return kind_ ? rawValue(*kind_) : QString(); }
+    void setKindRaw(const QString& raw);
+    QStringList focusOrderTexts() const;
+    QVariantMap scopeNameValues() const;
+    QStringList availableScopeTexts() const;
+    QVariantMap labelColorValues() const;
+    QString actionErrorText() const { return actionError_.value_or(QString()); }
+    QVariantMap replyDraftValues() const;
+    QVariantList pendingReplyValues() const;
+    QString replyStatusText() const { return replyStatus_.value_or(QString()); }
+    QString connectionErrorText() const { return connectionError_.value_or(QString()); }
+    QString latestArrivalIDText() const { return latestArrivalID_ ? uuidString(*latestArrivalID_) : QString(); }
+    QVariantList scopedMessageValues() const;
+    QVariantList visibleValues() const;
+    QStringList sortedScopeTexts() const;
+    QVariantList focusedMessageValues() const;
+    QVariant selectedValue() const;
+    int modelStamp() const { return modelStamp_; }
+    QString personalScopeText() const { return QString(personalScopeRaw); }
+    QString everyLabelText() const { return QString(::everyLabel); }
+    QString ownSenderText() const { return QString(ownSender); }
+    QStringList conversationKindTexts() const;
+
+signals:
+    void messagesChanged();
+    void expandedChanged();
+    void pinnedChanged();
+    void focusHoldsOpenChanged();
+    void selectedIDChanged();
+    void readerTuckedChanged();
+    void geometryProfileChanged();
+    void filterChanged();
+    void scopeChanged();
+    void queryChanged();
+    void labelChanged();
+    void kindChanged();
+    void focusChanged();
+    void scopeNamesChanged();
+    void availableScopesChanged();
+    void labelColorsChanged();
+    void notchWidthChanged();
+    void topInsetChanged();
+    void hasNotchChanged();
+    void actionErrorChanged();
+    void directDraftChanged();
+    void replyDraftsChanged();
+    void pendingRepliesChanged();
+    void replyStatusChanged();
+    void loadingChanged();
+    void connectionErrorChanged();
+    void latestArrivalIDChanged();
+    void arrivalChanged();
+    void demoIndexChanged();
+    // An input of the list, the counts, the labels or the scope order changed.
+    void listChanged();
+    // `selected` may have changed (selection or messages).
+    void selectedChanged();
+    // `hasUnsentDrafts` may have changed.
+    void draftsChanged();
+    void modelStampChanged();
+
+private:
+    // Thread lookups, rebuilt lazily after each write of `messages` (cold) and reused until the next
+    // (warm). Parents are found by scope, conversation and server message id in one hash lookup, and the
+    // root suffix of every chain is remembered, so a whole `visible` pass stays linear.
+    struct ParentKey {
+        QString scope;
+        QString conversationID;
+        QString serverMessageID;
+        friend bool operator==(const ParentKey&, const ParentKey&) = default;
+        friend size_t qHash(const ParentKey& key, size_t seed = 0) noexcept {
+            return qHashMulti(seed, key.scope, key.conversationID, key.serverMessageID);
+        }
+    };
+    struct ThreadIndex {
+        bool built = false;
+        QHash<QUuid, qsizetype> firstByID;
+        QHash<ParentKey, qsizetype> byServerID;
+        std::vector<QString> keyOf; // thread key of messages_[i]
+        // Thread members per thread key (cachedMembers): keys are interned once, lists sorted once.
+        bool membersBuilt = false;
+        QHash<QString, qsizetype> keyIDs;
+        std::vector<qsizetype> keyIDOf; // interned key of messages_[i]
+        std::vector<QList<Message>> cachedMembers;
+    };
+
+    const ThreadIndex& threadIndex() const;
+    void buildMembers() const;
+    QString walkThreadKey(const Message& message) const;
+    QString keyPrefix(const Message& message) const;
+    const QString& threadKeyAt(qsizetype index) const;
+    std::optional<Message> resolve(const QVariant& messageOrID) const;
+    void messagesWritten();
+    void touch();
+    void updateProfileAfterShapeChange();
+    void setScope(const InboxScope& scope);
+    void setFocus(QList<QUuid> order);
+    void setLatestArrivalID(std::optional<QUuid> id);
+    void setArrival(bool arrival);
+    void setDemoIndex(int index);
+    // Lights the notch for the arrival period; a later arrival restarts the period.
+    void beginArrival(const QUuid& id);
+    // The change rule, for the projection and for the confirmed state alike.
+    static void applyChangeRule(const LocalChange& change, QList<QUuid>& focus, QHash<QUuid, bool>& unread);
+    // Queues a read or focus change and starts the drain (live mode).
+    void mutate(const QString& operation, const Message& message);
+    // Rebuilds the on-screen read and focus state: confirmed state plus every queued change.
+    void projectChanges();
+    // Drops pending replies whose confirmed message is in `messages`.
+    void prunePendingReplies();
+    bool removeFromMessagesWhere(const std::function<bool(const Message&)>& predicate);
+    bool updateFirstMessage(const QUuid& id, const std::function<bool(Message&)>& change);
+
+    // ---- Defined in InboxLive.cpp (the live link fills these) ----
+    static InboxLiveParts* createLiveParts();
+    // Starts the drain task; `drainingChanges` is already true.
+    void startDrain();
+    void refreshLive();
+    void startSyncLive();
+    void sendReplyLive(const Message& message);
+
+    const bool live_;
+    QList<Message> messages_;
+    bool expanded_ = false;
+    bool pinned_ = false;
+    bool focusHoldsOpen_ = false;
+    std::optional<QUuid> selectedID_;
+    bool readerTucked_ = false;
+    NotchMotionProfile geometryProfile_ = NotchMotionProfile::entrance;
+    InboxFilter filter_ = InboxFilter::all;
+    InboxScope scope_ = InboxScope::personal();
+    QString query_;
+    QString label_ = QString(::everyLabel);
+    std::optional<ConversationKind> kind_;
+    QSet<QUuid> focusedIDs_;
+    QList<QUuid> focusOrder_;
+    QHash<InboxScope, QString> scopeNames_;
+    QList<InboxScope> availableScopes_;
+    QHash<InboxScope, QHash<QString, QString>> labelColors_;
+    double notchWidth_ = 180;
+    double topInset_ = 32;
+    bool hasNotch_ = false;
+
+    // Read/focus queue.
+    QList<LocalChange> changes_;
+    QList<QUuid> confirmedFocus_;
+    QHash<QUuid, bool> confirmedUnread_;
+    bool drainingChanges_ = false;
+    int revision_ = 0;
+    std::optional<QString> actionError_;
+
+    // Replies.
+    QString directDraft_;
+    QHash<QString, QString> replyDrafts_;
+    QList<PendingReply> pendingReplies_;
+    QHash<QString, QUuid> replyIdentities_;
+    std::optional<QString> replyStatus_;
+
+    // Refresh and arrivals.
+    bool refreshInFlight_ = false;
+    bool refreshPending_ = false;
+    bool loading_;
+    std::optional<QString> connectionError_;
+    std::optional<QString> accountID_;
+    std::optional<QString> serviceOrigin_;
+    std::optional<QUuid> latestArrivalID_;
+    bool arrival_ = false;
+    QTimer arrivalTimer_; // the arrival task
+    std::chrono::milliseconds arrivalPeriod_ = defaultArrivalPeriod;
+    int demoIndex_ = 0;
+
+    std::optional<QSizeF> cachedReaderSize_;
+    std::function<bool()> readerResizeRule_;
+    UrlOpener urlOpener_;
+    int modelStamp_ = 0;
+    mutable ThreadIndex index_;
+    std::unique_ptr<InboxLiveParts, InboxLivePartsDeleter> liveParts_;
+};
