@@ -1,0 +1,30 @@
+#pragma once
+
+#include "InboxRecords.h"
+#include "LiveRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Converted messages of the last applied snapshot, so that a refresh converts only what changed.
+// Follows the account: a snapshot of another account or service origin starts from nothing.
+struct LiveMessageCache {
+    struct Record {
+        LiveMessage source;
+        Message message;
+    };
+
+    std::optional<QString> account;
+    std::optional<QString> origin;
+    QHash<QString, Record> records;
+
+    // One message per snapshot message, in the snapshot's order.
+    QList<Message> apply(const LiveSnapshot& snapshot);
+    void reset() { *this = LiveMessageCache(); }
+
+    // Rules of the conversion, exposed for the inbox and for tests.
+    static QString initials(const QString& sender);
+    static QString category(const QList<QString>& categories);
+};

@@ -1,0 +1,119 @@
+#pragma once
+
+// The records the Tavrin tool prints and the sync sockets deliver. Plain values: decoded once,
+// copied freely, never changed afterwards.
+
+#include "Result.h"
+#include "VisualizationFile.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+struct Message;
+class QUuid;
+
+struct LiveAccount {
+    QString id;
+    QString provider;
+    QString origin;
+
+    bool operator==(const LiveAccount&) const = default;
+};
+
+struct LiveScope {
+    QString id;
+    QString name;
+    // Label name to colour text, exactly as given; views decide which entries they can use.
+    QMap<QString, QString> colors;
+
+    bool operator==(const LiveScope&) const = default;
+};
+
+struct LiveMessage {
+    QString id;
+    QString messageId;
+    QString scopeId;
+    QString conversationId;
+    QString senderId;
+    QString sender;
+    QString subject;
+    QString body;
+    std::optional<QList<VisualizationFile>> files;
+    QList<QString> categories;
+    QString kind;
+    double createdAt = 0;
+    bool unread = false;
+    bool focused = false;
+    qint64 focusIndex = 0;
+    std::optional<QString> replyTo;
+    std::optional<QString> conversationTitle;
+
+    // Every field takes part: a record that changed in any way, even one the conversion ignores,
+    // is converted again.
+    bool operator==(const LiveMessage&) const = default;
+
+    // The conversion into an inbox message (LiveMessageCache.cpp).
+    Message message() const;
+    // First 16 bytes of the SHA-256 of `id`: the same remote message keeps its identity forever.
+    QUuid localID() const;
+    // The attachment block appended to the body; empty when there are no files.
+    QString attachmentEnvelope() const;
+};
+
+struct LiveSnapshot {
+    qint64 version = 0;
+    LiveAccount account;
+    QList<LiveScope> scopes;
+    QList<LiveMessage> messages;
+    double fetchedAt = 0;
+
+    bool operator==(const LiveSnapshot&) const = default;
+
+    static Result<LiveSnapshot> decode(QByteArrayView json);
+    // The same rules through the general-purpose JSON reader; kept for cross-checking the fast path.
+    static Result<LiveSnapshot> decodeReference(QByteArrayView json);
+};
+
+struct LiveMutationResult {
+    bool saved = false;
+    QString id;
+    LiveAccount account;
+
+    bool operator==(const LiveMutationResult&) const = default;
+    static Result<LiveMutationResult> decode(QByteArrayView json);
+};
+
+struct LiveSendResult {
+    QString id;
+    QString status;
+
+    bool operator==(const LiveSendResult&) const = default;
+    static Result<LiveSendResult> decode(QByteArrayView json);
+};
+
+struct LiveSubscription {
+    QUrl url;
+    QString ticket;
+    double expiresAt = 0;
+
+    bool operator==(const LiveSubscription&) const = default;
+};
+
+struct LiveSubscriptions {
+    QList<LiveSubscription> subscriptions;
+
+    bool operator==(const LiveSubscriptions&) const = default;
+    static Result<LiveSubscriptions> decode(QByteArrayView json);
+};
+
+struct LiveStateHint {
+    QString type;
+    qint64 version = 0;
+
+    bool operator==(const LiveStateHint&) const = default;
+    static Result<LiveStateHint> decode(QByteArrayView json);
+};

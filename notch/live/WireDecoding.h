@@ -1,0 +1,466 @@
+#pragma once
+
+// Record decoding written once over a tiny JSON value interface, so that the general reader
+// (nlohmann/json) and the fast snapshot reader (simdjson) apply exactly the same rules:
+// required keys present and typed, integers integral, URLs parseable, null = absent for
+// optional keys, unknown keys ignored, the last of duplicate keys wins.
+
+#include "LiveRecords.h"
+#include "NotchConfiguration.h"
+
+#include <QString>
+#include <QUrl>
+#include <array>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+struct WireDecoding {
+
+    enum class Kind { Null, Boolean, Integer, Number, String, Array, Object };
+
+    static const char* kindName(Kind kind) {
+        switch (kind) {
+        case Kind::Null:
+            return "null";
+        case Kind::Boolean:
+            return "a Boolean";
+        case Kind::Integer:
+            return "an integer";
+        case Kind::Number:
+            return "a number with a fraction or exponent";
+        case Kind::String:
+            return "a string";
+        case Kind::Array:
+            return "a list";
+        case Kind::Object:
+            return "an object";
+        }
+        return "something else";
+    }
+
+    // A position in the document, built on the stack and turned into text only when something fails.
+    struct Path {
+        const Path* parent = nullptr;
+        std::string_view key;
+        qsizetype index = -1;
+
+        QString text() const {
+            QString out = parent ? parent->text() : QString();
+            if (index >= 0)
+                out += QStringLiteral("[%1]").arg(index);
+            else if (!key.empty()) {
+                if (!out.isEmpty())
+                    out += u'.';
+                out += QString::fromUtf8(key.data(), qsizetype(key.size()));
+            }
+            return out;
+        }
+    };
+
+    struct Context {
+        QString what; // "the snapshot", "the configuration file", ...
+        QString error;
+
+        bool failed() const { return !error.isEmpty(); }
+        void fail(const Path& path, const QString& problem) {
+            if (failed())
+                return;
+            const QString where = path.text();
+            error = QStringLiteral("Could not read %1: %2 %3.")
+                        .arg(what, where.isEmpty() ? QStringLiteral("the document") : where, problem);
+        }
+        void failDocument(const QString& problem) {
+            if (!failed())
+                error = QStringLiteral("Could not read %1: %2.").arg(what, problem);
+        }
+    };
+
+    template <class J, std::size_t N> using Slots = std::array<std::optional<typename J::Value>, N>;
+
+    // One pass over an object, picking out the keys a record knows.
+    template <class J, std::size_t N>
+    static bool collect(Context& ctx, const typename J::Value& value, const Path& path,
+                        const std::array<std::string_view, N>& keys, Slots<J, N>& out) {
+        if (J::kind(value) != Kind::Object) {
+            ctx.fail(
+                path,
+                QStringLiteral("must be an object, not %1").arg(QLatin1String(kindName(J::kind(value)))));
+            return false;
+        }
+        J::forEachField(value, [&](std::string_view key, const typename J::Value& field) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (keys[i] == key) {
+                    out[i] = field;
+                    break;
+                }
+            }
+        });
+        return true;
+    }
+
+    template <class J>
+    static const typename J::Value* present(Context& ctx, const std::optional<typename J::Value>& slot,
+                                            const Path& path) {
+        if (!slot) {
+            ctx.fail(path, QStringLiteral("is missing"));
+            return nullptr;
+        }
+        return &*slot;
+    }
+
+    template <class J>
+    static bool expect(Context& ctx, const typename J::Value& value, Kind kind, const Path& path) {
+        const Kind actual = J::kind(value);
+        if (actual == kind || (kind == Kind::Number && actual == Kind::Integer))
+            return true;
+        if (kind == Kind::Integer && actual == Kind::Number)
+            ctx.fail(path, QStringLiteral("must be a whole number"));
+        else
+            ctx.fail(path, QStringLiteral("must be %1, not %2")
+                               .arg(QLatin1String(kindName(kind)), QLatin1String(kindName(actual))));
+        return false;
+    }
+
+    template <class J>
+    static QString requiredString(Context& ctx, const std::optional<typename J::Value>& slot,
+                                  const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        return v && expect<J>(ctx, *v, Kind::String, path) ? J::string(*v) : QString();
+    }
+
+    template <class J>
+    static std::optional<QString> optionalString(Context& ctx, const std::optional<typename J::Value>& slot,
+                                                 const Path& path) {
+        if (!slot || J::kind(*slot) == Kind::Null)
+            return std::nullopt;
+        return expect<J>(ctx, *slot, Kind::String, path) ? std::optional<QString>(J::string(*slot))
+                                                         : std::nullopt;
+    }
+
+    template <class J>
+    static bool requiredBool(Context& ctx, const std::optional<typename J::Value>& slot, const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        return v && expect<J>(ctx, *v, Kind::Boolean, path) ? J::boolean(*v) : false;
+    }
+
+    template <class J>
+    static qint64 requiredInteger(Context& ctx, const std::optional<typename J::Value>& slot,
+                                  const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        return v && expect<J>(ctx, *v, Kind::Integer, path) ? J::integer(*v) : 0;
+    }
+
+    template <class J>
+    static double requiredNumber(Context& ctx, const std::optional<typename J::Value>& slot,
+                                 const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        return v && expect<J>(ctx, *v, Kind::Number, path) ? J::number(*v) : 0.0;
+    }
+
+    template <class J>
+    static QUrl requiredUrl(Context& ctx, const std::optional<typename J::Value>& slot, const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        if (!v || !expect<J>(ctx, *v, Kind::String, path))
+            return {};
+        const QString text = J::string(*v);
+        QUrl url(text, QUrl::StrictMode);
+        if (text.isEmpty() || !url.isValid()) {
+            ctx.fail(path, QStringLiteral("is not a valid URL"));
+            return {};
+        }
+        return url;
+    }
+
+    template <class J, class T, class F>
+    static QList<T> list(Context& ctx, const typename J::Value& value, const Path& path, F element) {
+        QList<T> out;
+        if (!expect<J>(ctx, value, Kind::Array, path))
+            return out;
+        out.reserve(J::size(value));
+        qsizetype index = 0;
+        J::forEachElement(value, [&](const typename J::Value& item) {
+            if (ctx.failed())
+                return;
+            const Path itemPath{&path, {}, index++};
+            out.append(element(item, itemPath));
+        });
+        return out;
+    }
+
+    template <class J, class T, class F>
+    static QList<T> requiredList(Context& ctx, const std::optional<typename J::Value>& slot, const Path& path,
+                                 F element) {
+        const auto* v = present<J>(ctx, slot, path);
+        return v ? list<J, T>(ctx, *v, path, element) : QList<T>();
+    }
+
+    template <class J>
+    static QString stringElement(Context& ctx, const typename J::Value& value, const Path& path) {
+        return expect<J>(ctx, value, Kind::String, path) ? J::string(value) : QString();
+    }
+
+    // ---- records ----
+
+    template <class J>
+    static VisualizationFile decodeFile(Context& ctx, const typename J::Value& value, const Path& path) {
+        static constexpr std::array<std::string_view, 3> keys{"name", "type", "data"};
+        Slots<J, 3> s;
+        VisualizationFile f;
+        if (!collect<J>(ctx, value, path, keys, s))
+            return f;
+        f.name = requiredString<J>(ctx, s[0], Path{&path, keys[0]});
+        f.type = requiredString<J>(ctx, s[1], Path{&path, keys[1]});
+        f.data = requiredString<J>(ctx, s[2], Path{&path, keys[2]});
+        return f;
+    }
+
+    template <class J>
+    static QList<VisualizationFile> decodeFileList(Context& ctx, const typename J::Value& value,
+                                                   const Path& path) {
+        return list<J, VisualizationFile>(ctx, value, path, [&](const typename J::Value& v, const Path& p) {
+            return decodeFile<J>(ctx, v, p);
+        });
+    }
+
+    template <class J>
+    static LiveAccount decodeAccount(Context& ctx, const typename J::Value& value, const Path& path) {
+        static constexpr std::array<std::string_view, 3> keys{"id", "provider", "origin"};
+        Slots<J, 3> s;
+        LiveAccount a;
+        if (!collect<J>(ctx, value, path, keys, s))
+            return a;
+        a.id = requiredString<J>(ctx, s[0], Path{&path, keys[0]});
+        a.provider = requiredString<J>(ctx, s[1], Path{&path, keys[1]});
+        a.origin = requiredString<J>(ctx, s[2], Path{&path, keys[2]});
+        return a;
+    }
+
+    template <class J>
+    static LiveScope decodeScope(Context& ctx, const typename J::Value& value, const Path& path) {
+        static constexpr std::array<std::string_view, 3> keys{"id", "name", "colors"};
+        Slots<J, 3> s;
+        LiveScope scope;
+        if (!collect<J>(ctx, value, path, keys, s))
+            return scope;
+        scope.id = requiredString<J>(ctx, s[0], Path{&path, keys[0]});
+        scope.name = requiredString<J>(ctx, s[1], Path{&path, keys[1]});
+        const Path colorsPath{&path, keys[2]};
+        if (const auto* colors = present<J>(ctx, s[2], colorsPath);
+            colors && expect<J>(ctx, *colors, Kind::Object, colorsPath)) {
+            J::forEachField(*colors, [&](std::string_view key, const typename J::Value& v) {
+                const Path p{&colorsPath, key};
+                if (!ctx.failed() && expect<J>(ctx, v, Kind::String, p))
+                    scope.colors.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), J::string(v));
+            });
+        }
+        return scope;
+    }
+
+    template <class J>
+    static LiveMessage decodeMessage(Context& ctx, const typename J::Value& value, const Path& path) {
+        static constexpr std::array<std::string_view, 17> keys{
+            "id",         "messageId", "scopeId",          "conversationId", "senderId",  "sender", "subject",
+            "body",       "files",     "categories",       "kind",           "createdAt", "unread", "focused",
+            "focusIndex", "replyTo",   "conversationTitle"};
+        Slots<J, 17> s;
+        LiveMessage m;
+        if (!collect<J>(ctx, value, path, keys, s))
+            return m;
+        auto at = [&](std::size_t i) { return Path{&path, keys[i]}; };
+        m.id = requiredString<J>(ctx, s[0], at(0));
+        m.messageId = requiredString<J>(ctx, s[1], at(1));
+        m.scopeId = requiredString<J>(ctx, s[2], at(2));
+        m.conversationId = requiredString<J>(ctx, s[3], at(3));
+        m.senderId = requiredString<J>(ctx, s[4], at(4));
+        m.sender = requiredString<J>(ctx, s[5], at(5));
+        m.subject = requiredString<J>(ctx, s[6], at(6));
+        m.body = requiredString<J>(ctx, s[7], at(7));
+        if (s[8] && J::kind(*s[8]) != Kind::Null)
+            m.files = decodeFileList<J>(ctx, *s[8], at(8));
+        const Path categoriesPath = at(9);
+        m.categories = requiredList<J, QString>(
+            ctx, s[9], categoriesPath,
+            [&](const typename J::Value& v, const Path& p) { return stringElement<J>(ctx, v, p); });
+        m.kind = requiredString<J>(ctx, s[10], at(10));
+        m.createdAt = requiredNumber<J>(ctx, s[11], at(11));
+        m.unread = requiredBool<J>(ctx, s[12], at(12));
+        m.focused = requiredBool<J>(ctx, s[13], at(13));
+        m.focusIndex = requiredInteger<J>(ctx, s[14], at(14));
+        m.replyTo = optionalString<J>(ctx, s[15], at(15));
+        m.conversationTitle = optionalString<J>(ctx, s[16], at(16));
+        return m;
+    }
+
+    template <class J> static LiveSnapshot decodeSnapshot(Context& ctx, const typename J::Value& value) {
+        static constexpr std::array<std::string_view, 5> keys{"version", "account", "scopes", "messages",
+                                                              "fetchedAt"};
+        const Path root;
+        Slots<J, 5> s;
+        LiveSnapshot snap;
+        if (!collect<J>(ctx, value, root, keys, s))
+            return snap;
+        snap.version = requiredInteger<J>(ctx, s[0], Path{&root, keys[0]});
+        const Path accountPath{&root, keys[1]};
+        if (const auto* a = present<J>(ctx, s[1], accountPath))
+            snap.account = decodeAccount<J>(ctx, *a, accountPath);
+        const Path scopesPath{&root, keys[2]};
+        snap.scopes =
+            requiredList<J, LiveScope>(ctx, s[2], scopesPath, [&](const typename J::Value& v, const Path& p) {
+                return decodeScope<J>(ctx, v, p);
+            });
+        const Path messagesPath{&root, keys[3]};
+        snap.messages = requiredList<J, LiveMessage>(
+            ctx, s[3], messagesPath,
+            [&](const typename J::Value& v, const Path& p) { return decodeMessage<J>(ctx, v, p); });
+        snap.fetchedAt = requiredNumber<J>(ctx, s[4], Path{&root, keys[4]});
+        return snap;
+    }
+
+    template <class J>
+    static LiveMutationResult decodeMutation(Context& ctx, const typename J::Value& value) {
+        static constexpr std::array<std::string_view, 3> keys{"saved", "id", "account"};
+        const Path root;
+        Slots<J, 3> s;
+        LiveMutationResult r;
+        if (!collect<J>(ctx, value, root, keys, s))
+            return r;
+        r.saved = requiredBool<J>(ctx, s[0], Path{&root, keys[0]});
+        r.id = requiredString<J>(ctx, s[1], Path{&root, keys[1]});
+        const Path accountPath{&root, keys[2]};
+        if (const auto* a = present<J>(ctx, s[2], accountPath))
+            r.account = decodeAccount<J>(ctx, *a, accountPath);
+        return r;
+    }
+
+    template <class J> static LiveSendResult decodeSend(Context& ctx, const typename J::Value& value) {
+        static constexpr std::array<std::string_view, 2> keys{"id", "status"};
+        const Path root;
+        Slots<J, 2> s;
+        LiveSendResult r;
+        if (!collect<J>(ctx, value, root, keys, s))
+            return r;
+        r.id = requiredString<J>(ctx, s[0], Path{&root, keys[0]});
+        r.status = requiredString<J>(ctx, s[1], Path{&root, keys[1]});
+        return r;
+    }
+
+    template <class J>
+    static LiveSubscriptions decodeSubscriptions(Context& ctx, const typename J::Value& value) {
+        static constexpr std::array<std::string_view, 1> keys{"subscriptions"};
+        static constexpr std::array<std::string_view, 3> itemKeys{"url", "ticket", "expiresAt"};
+        const Path root;
+        Slots<J, 1> s;
+        LiveSubscriptions r;
+        if (!collect<J>(ctx, value, root, keys, s))
+            return r;
+        r.subscriptions = requiredList<J, LiveSubscription>(
+            ctx, s[0], Path{&root, keys[0]}, [&](const typename J::Value& v, const Path& p) {
+                Slots<J, 3> is;
+                LiveSubscription sub;
+                if (!collect<J>(ctx, v, p, itemKeys, is))
+                    return sub;
+                sub.url = requiredUrl<J>(ctx, is[0], Path{&p, itemKeys[0]});
+                sub.ticket = requiredString<J>(ctx, is[1], Path{&p, itemKeys[1]});
+                sub.expiresAt = requiredNumber<J>(ctx, is[2], Path{&p, itemKeys[2]});
+                return sub;
+            });
+        return r;
+    }
+
+    template <class J> static LiveStateHint decodeHint(Context& ctx, const typename J::Value& value) {
+        static constexpr std::array<std::string_view, 2> keys{"type", "version"};
+        const Path root;
+        Slots<J, 2> s;
+        LiveStateHint h;
+        if (!collect<J>(ctx, value, root, keys, s))
+            return h;
+        h.type = requiredString<J>(ctx, s[0], Path{&root, keys[0]});
+        h.version = requiredInteger<J>(ctx, s[1], Path{&root, keys[1]});
+        return h;
+    }
+
+    template <class J>
+    static NotchConfiguration decodeConfiguration(Context& ctx, const typename J::Value& value) {
+        static constexpr std::array<std::string_view, 5> keys{"node", "cli", "origin", "config", "provider"};
+        const Path root;
+        Slots<J, 5> s;
+        NotchConfiguration c;
+        if (!collect<J>(ctx, value, root, keys, s))
+            return c;
+        c.node = requiredString<J>(ctx, s[0], Path{&root, keys[0]});
+        c.cli = requiredString<J>(ctx, s[1], Path{&root, keys[1]});
+        c.origin = requiredString<J>(ctx, s[2], Path{&root, keys[2]});
+        c.config = requiredString<J>(ctx, s[3], Path{&root, keys[3]});
+        c.provider = requiredString<J>(ctx, s[4], Path{&root, keys[4]});
+        return c;
+    }
+
+    // ---- the general reader ----
+
+    struct Nlohmann {
+        using Value = const nlohmann::json*;
+
+        static Kind kind(Value v) {
+            switch (v->type()) {
+            case nlohmann::json::value_t::null:
+                return Kind::Null;
+            case nlohmann::json::value_t::boolean:
+                return Kind::Boolean;
+            case nlohmann::json::value_t::number_integer:
+                return Kind::Integer;
+            case nlohmann::json::value_t::number_unsigned:
+                return v->get<std::uint64_t>() <= std::uint64_t(INT64_MAX) ? Kind::Integer : Kind::Number;
+            case nlohmann::json::value_t::number_float:
+                return Kind::Number;
+            case nlohmann::json::value_t::string:
+                return Kind::String;
+            case nlohmann::json::value_t::array:
+                return Kind::Array;
+            case nlohmann::json::value_t::object:
+                return Kind::Object;
+            default:
+                return Kind::Null;
+            }
+        }
+        static QString string(Value v) {
+            const auto& s = v->get_ref<const std::string&>();
+            return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        }
+        static bool boolean(Value v) { return v->get<bool>(); }
+        static qint64 integer(Value v) { return v->get<std::int64_t>(); }
+        static double number(Value v) { return v->get<double>(); }
+        static qsizetype size(Value v) { return qsizetype(v->size()); }
+        template <class F> static void forEachElement(Value v, F f) {
+            for (const auto& item : *v)
+                f(Value(&item));
+        }
+        template <class F> static void forEachField(Value v, F f) {
+            for (auto it = v->begin(); it != v->end(); ++it)
+                f(std::string_view(it.key()), Value(&it.value()));
+        }
+    };
+
+    // Parses with the general reader and decodes one record; the failure text names the record,
+    // the key and what was wrong with it.
+    template <class T, class F>
+    static Result<T> decodeGeneral(QByteArrayView bytes, const QString& what, F decode) {
+        Context ctx{what, {}};
+        nlohmann::json document;
+        try {
+            document = nlohmann::json::parse(bytes.begin(), bytes.end());
+        } catch (const nlohmann::json::exception& e) {
+            QString detail = QString::fromUtf8(e.what());
+            if (const qsizetype close = detail.indexOf(QLatin1String("] "));
+                detail.startsWith(u'[') && close > 0)
+                detail = detail.mid(close + 2);
+            ctx.failDocument(QStringLiteral("it is not valid JSON (%1)").arg(detail));
+            return Failure::tavrin(ctx.error);
+        }
+        T value = decode(ctx, Nlohmann::Value(&document));
+        if (ctx.failed())
+            return Failure::tavrin(ctx.error);
+        return value;
+    }
+};

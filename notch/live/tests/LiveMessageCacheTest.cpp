@@ -1,0 +1,244 @@
+#include "LiveMessageCache.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+#include <QUuid>
+
+static LiveMessage live(const QString& id, const QString& sender = "Mira Ostrova") {
+    LiveMessage m;
+    m.id = id;
+    m.messageId = "m-" + id;
+    m.scopeId = "team-7";
+    m.conversationId = "c-" + id;
+    m.senderId = "42";
+    m.sender = sender;
+    m.subject = "Launch plan";
+    m.body = "Hello **there**";
+    m.categories = {"design-review"};
+    m.kind = "thread";
+    m.createdAt = 1712345678123.5;
+    m.unread = true;
+    m.focusIndex = 2;
+    m.replyTo = "m-root";
+    m.conversationTitle = "Plan";
+    return m;
+}
+
+static LiveSnapshot snapshot(QList<LiveMessage> messages, const QString& origin = "https://tavrin.test") {
+    LiveSnapshot s;
+    s.version = 1;
+    s.account = {"acct", "x", origin};
+    s.messages = std::move(messages);
+    return s;
+}
+
+class LiveMessageCacheTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void localID();
+    void conversion();
+    void kinds_data();
+    void kinds();
+    void initials_data();
+    void initials();
+    void categories_data();
+    void categories();
+    void envelope();
+    void reuse_data();
+    void reuse();
+    void duplicateIdentifiers();
+};
+
+void LiveMessageCacheTest::localID() {
+    LiveMessage m;
+    m.id = "abc";
+    QCOMPARE(m.localID(), QUuid("BA7816BF-8F01-CFEA-4141-40DE5DAE2223"));
+    m.id = QString::fromUtf8("caf\u00e9");
+    // SHA-256 of the UTF-8 bytes 63 61 66 c3 a9.
+    QCOMPARE(m.localID(), QUuid::fromRfc4122(
+                              QCryptographicHash::hash("caf\xc3\xa9", QCryptographicHash::Sha256).first(16)));
+}
+
+void LiveMessageCacheTest::conversion() {
+    const Message m = live("r1").message();
+    QCOMPARE(m.id, live("r1").localID());
+    QCOMPARE(m.sender, "Mira Ostrova");
+    QCOMPARE(m.initials, "MO");
+    QCOMPARE(m.subject, "Launch plan");
+    QCOMPARE(m.body, "Hello **there**");
+    QCOMPARE(m.category, "Design Review");
+    QCOMPARE(m.color, (SrgbColor{0.68, 0.75, 1.0}));
+    QCOMPARE(m.unread, true);
+    QCOMPARE(m.scope, InboxScope("team-7"));
+    QCOMPARE(m.kind, ConversationKind::thread);
+    QCOMPARE(m.conversation, "Launch plan");
+    QCOMPARE(m.conversationID, "c-r1");
+    QCOMPARE(m.senderAccountID, "42");
+    QCOMPARE(m.released, true);
+    QVERIFY(m.replies.isEmpty());
+    QCOMPARE(m.remoteID, std::optional<QString>("r1"));
+    QCOMPARE(m.serverMessageID, std::optional<QString>("m-r1"));
+    QCOMPARE(m.replyTo, std::optional<QString>("m-root"));
+    QCOMPARE(m.sentAt, 1712345678123.5);
+
+    LiveMessage root = live("r2");
+    root.replyTo.reset();
+    QCOMPARE(root.message().replyTo, std::nullopt);
+}
+
+void LiveMessageCacheTest::kinds_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<ConversationKind>("expected");
+    QTest::addColumn<QString>("conversation");
+    QTest::newRow("direct") << "direct" << ConversationKind::direct << "Direct message";
+    QTest::newRow("thread") << "thread" << ConversationKind::thread << "Launch plan";
+    QTest::newRow("capital Direct") << "Direct" << ConversationKind::inbox << "Shared inbox";
+    QTest::newRow("inbox") << "inbox" << ConversationKind::inbox << "Shared inbox";
+    QTest::newRow("empty") << "" << ConversationKind::inbox << "Shared inbox";
+}
+
+void LiveMessageCacheTest::kinds() {
+    QFETCH(QString, kind);
+    QFETCH(ConversationKind, expected);
+    QFETCH(QString, conversation);
+    LiveMessage m = live("r1");
+    m.kind = kind;
+    QCOMPARE(m.message().kind, expected);
+    QCOMPARE(m.message().conversation, conversation);
+}
+
+void LiveMessageCacheTest::initials_data() {
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("underscore") << "mira_ostrova"
+                                << "MO";
+    QTest::newRow("three words") << "Ana Lucia Moreno"
+                                 << "AL";
+    QTest::newRow("blanks around one word") << "  bo "
+                                            << "B";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only separators") << " _ _"
+                                     << "";
+    QTest::newRow("accented") << QString::fromUtf8("\u00e9mile zola") << QString::fromUtf8("\u00c9Z");
+    QTest::newRow("combining mark stays with its letter")
+        << QString::fromUtf8("e\u0301mile zola") << QString::fromUtf8("E\u0301Z");
+    QTest::newRow("flag emoji is one character")
+        << QString::fromUtf8("\U0001F1EB\U0001F1F7 team") << QString::fromUtf8("\U0001F1EB\U0001F1F7T");
+    QTest::newRow("family emoji is one character")
+        << QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467 x")
+        << QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467X");
+}
+
+void LiveMessageCacheTest::initials() {
+    QFETCH(QString, sender);
+    QFETCH(QString, initials);
+    QCOMPARE(LiveMessageCache::initials(sender), initials);
+}
+
+void LiveMessageCacheTest::categories_data() {
+    QTest::addColumn<QList<QString>>("categories");
+    QTest::addColumn<QString>("category");
+    QTest::newRow("none") << QList<QString>{} << "";
+    QTest::newRow("first of two fixed")
+        << QList<QString>{"needs-response", "feedback-ideas"} << "Needs response";
+    QTest::newRow("updates") << QList<QString>{"updates-context"} << "Updates & context";
+    QTest::newRow("feedback") << QList<QString>{"feedback-ideas"} << "Feedback & ideas";
+    QTest::newRow("introductions") << QList<QString>{"introductions-opportunities"}
+                                   << "Introductions & opportunities";
+    QTest::newRow("free slug") << QList<QString>{"design-review"} << "Design Review";
+    QTest::newRow("upper-case slug") << QList<QString>{"QA-pass"} << "Qa Pass";
+    QTest::newRow("fixed slug in other case") << QList<QString>{"Needs-Response"} << "Needs Response";
+    QTest::newRow("empty slug") << QList<QString>{"", "needs-response"} << "";
+}
+
+void LiveMessageCacheTest::categories() {
+    QFETCH(QList<QString>, categories);
+    QFETCH(QString, category);
+    QCOMPARE(LiveMessageCache::category(categories), category);
+}
+
+void LiveMessageCacheTest::envelope() {
+    LiveMessage m = live("r1");
+    m.files = QList<VisualizationFile>{};
+    QCOMPARE(m.attachmentEnvelope(), QString());
+    QCOMPARE(m.message().body, m.body);
+    m.files.reset();
+    QCOMPARE(m.message().body, m.body);
+
+    m.files = QList<VisualizationFile>{{"chart.html", "text/html", "PGI+aGk8L2I+"}};
+    const QString expected = "Hello **there**\n\n```tavrin-files-v1\n"
+                             R"([{"name":"chart.html","type":"text/html","data":"PGI+aGk8L2I+"}])"
+                             "\n```";
+    QCOMPARE(m.message().body, expected);
+    // The block the conversion writes is the block the content model reads back.
+    const auto split = VisualizationFile::split(m.message().body);
+    QCOMPARE(split.text, m.body);
+    QCOMPARE(split.files, *m.files);
+}
+
+void LiveMessageCacheTest::reuse_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("reused");
+    QTest::newRow("unchanged") << "" << true;
+    QTest::newRow("conversationTitle differs") << "conversationTitle" << false;
+    QTest::newRow("conversationTitle dropped") << "conversationTitle absent" << false;
+    QTest::newRow("focusIndex differs") << "focusIndex" << false;
+    QTest::newRow("focused differs") << "focused" << false;
+    QTest::newRow("files absent to empty") << "files" << false;
+    QTest::newRow("same account, other origin") << "origin" << false;
+    QTest::newRow("other account") << "account" << false;
+}
+
+void LiveMessageCacheTest::reuse() {
+    QFETCH(QString, change);
+    QFETCH(bool, reused);
+
+    LiveMessageCache cache;
+    const QList<Message> first = cache.apply(snapshot({live("r1"), live("r2")}));
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(cache.account, std::optional<QString>("acct"));
+    // Mark the cached conversion so that reuse can be told from a fresh conversion.
+    cache.records["r1"].message.sender = "cached";
+
+    LiveMessage next = live("r1");
+    LiveSnapshot s = snapshot({next, live("r2")});
+    if (change == "conversationTitle")
+        s.messages[0].conversationTitle = "Renamed";
+    else if (change == "conversationTitle absent")
+        s.messages[0].conversationTitle.reset();
+    else if (change == "focusIndex")
+        s.messages[0].focusIndex = 3;
+    else if (change == "focused")
+        s.messages[0].focused = true;
+    else if (change == "files")
+        s.messages[0].files = QList<VisualizationFile>{};
+    else if (change == "origin")
+        s.account.origin = "https://other.test";
+    else if (change == "account")
+        s.account.id = "someone-else";
+
+    const QList<Message> second = cache.apply(s);
+    QCOMPARE(second.size(), 2);
+    QCOMPARE(second[0].sender, reused ? "cached" : "Mira Ostrova");
+    QCOMPARE(second[0].id, first[0].id);
+    QCOMPARE(cache.records.value("r1").source, s.messages[0]);
+    QCOMPARE(cache.origin, std::optional<QString>(s.account.origin));
+}
+
+void LiveMessageCacheTest::duplicateIdentifiers() {
+    LiveMessageCache cache;
+    cache.apply(snapshot({live("gone"), live("r1")}));
+    LiveMessage later = live("r1", "Bo Berg");
+    const QList<Message> result = cache.apply(snapshot({live("r1"), later}));
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result[0].id, result[1].id);
+    QCOMPARE(result[1].sender, "Bo Berg");
+    QCOMPARE(cache.records.size(), 1);
+    QCOMPARE(cache.records.value("r1").source.sender, "Bo Berg");
+    QVERIFY(!cache.records.contains("gone"));
+}
+
+QTEST_GUILESS_MAIN(LiveMessageCacheTest)
+#include "LiveMessageCacheTest.moc"
