@@ -151,7 +151,8 @@ void LoopbackHttpServer::serveConnection(int fd) {
     if (!reply.contentType.empty()) response += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto& [k, v] : reply.extraHeaders) response += k + ": " + v + "\r\n";
     response += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
-    if (!sendAll(fd, response) || !sendAll(fd, reply.body)) { ::shutdown(fd, SHUT_RDWR); return; }
+    response += reply.body;
+    if (!sendAll(fd, response)) { ::shutdown(fd, SHUT_RDWR); return; }
   }
   ::shutdown(fd, SHUT_RDWR);
 }
