@@ -1,6 +1,7 @@
 #include "LiveInboxConnection.h"
 
 #include "LiveNotifications.h"
+#include "TavrinToolContract.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +38,6 @@ struct ChildWatch {
 };
 
 namespace {
-
-constexpr qsizetype failureTextLimit = 500;
 
 // Strict UTF-8 check: rejects overlong forms, surrogates, values above U+10FFFF and a sequence cut short
 // at the end, so a character cut at the 500-byte limit counts as invalid.
@@ -80,9 +79,9 @@ bool isValidUtf8(const QByteArray& bytes) {
 }
 
 QString failureText(const QByteArray& output) {
-    const QByteArray head = output.left(failureTextLimit);
+    const QByteArray head = output.left(TavrinToolContract::failureOutputLimit);
     if (!isValidUtf8(head))
-        return QStringLiteral("Tavrin connection failed");
+        return TavrinToolContract::failureFallbackMessage.toString();
     return QString::fromUtf8(head).trimmed();
 }
 
@@ -95,21 +94,20 @@ struct ChildOutcome {
     QByteArray output;
 };
 
-// The application's environment with the three tool variables replaced.
+// The application's environment with the tool's variables replaced.
 std::vector<QByteArray> childEnvironment(const NotchConfiguration& configuration) {
-    const QByteArray overridden[] = {"INBOX_URL=", "INBOX_CONFIG_DIR=", "TAVRIN_NO_UPDATE_CHECK="};
+    const auto variables = TavrinToolContract::environment(configuration);
     std::vector<QByteArray> env;
     for (char** entry = environ; entry && *entry; ++entry) {
         const QByteArray item(*entry);
         bool replaced = false;
-        for (const auto& prefix : overridden)
-            replaced = replaced || item.startsWith(prefix);
+        for (const auto& variable : variables)
+            replaced = replaced || item.startsWith(variable.first.toUtf8() + '=');
         if (!replaced)
             env.push_back(item);
     }
-    env.push_back("INBOX_URL=" + configuration.origin.toUtf8());
-    env.push_back("INBOX_CONFIG_DIR=" + configuration.config.toUtf8());
-    env.push_back("TAVRIN_NO_UPDATE_CHECK=1");
+    for (const auto& variable : variables)
+        env.push_back(variable.first.toUtf8() + '=' + variable.second.toUtf8());
     return env;
 }
 
@@ -229,15 +227,15 @@ public:
     }
 
     std::optional<Failure> create(const QString& body) {
-        const QString name =
-            QStringLiteral("tavrin-reply-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString name = TavrinToolContract::replyDirectoryPrefix.toString() +
+                             QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         const QString directory = QDir(QDir::tempPath()).filePath(name);
         const QByteArray encodedDirectory = QFile::encodeName(directory);
         if (::mkdir(encodedDirectory.constData(), 0700) != 0)
             return posixError(errno, QStringLiteral("Could not create %1").arg(directory));
         path_ = directory;
         ::chmod(encodedDirectory.constData(), 0700); // exactly 0700, whatever the umask
-        bodyFile_ = QDir(directory).filePath(QStringLiteral("body.txt"));
+        bodyFile_ = QDir(directory).filePath(TavrinToolContract::replyBodyFileName.toString());
 
         const QByteArray bytes = body.toUtf8();
         const int fd = ::open(QFile::encodeName(bodyFile_).constData(),
@@ -254,7 +252,7 @@ public:
         if (fd >= 0 && ::close(fd) != 0)
             written = false;
         if (!written)
-            return Failure::tavrin(QStringLiteral("Could not prepare the reply."));
+            return Failure::tavrin(TavrinToolContract::replyNotPreparedMessage.toString());
         return std::nullopt;
     }
 
@@ -332,21 +330,18 @@ Result<QByteArray> LiveInboxConnection::run(const LiveCommand& request) {
     if (!loaded)
         return loaded.failure();
     const NotchConfiguration& configuration = *loaded;
-    if (configuration.provider != QLatin1String("x") && configuration.provider != QLatin1String("google"))
-        return Failure::tavrin(QStringLiteral("Configure your Tavrin account first."));
-
-    QStringList arguments{configuration.cli, QStringLiteral("desktop"), request.command,
-                          QStringLiteral("--provider"), configuration.provider};
-    if (request.messageID)
-        arguments << QStringLiteral("--message") << *request.messageID;
-    arguments << request.replyArguments;
+    if (!TavrinToolContract::acceptsProvider(configuration.provider))
+        return Failure::tavrin(TavrinToolContract::notConfiguredMessage.toString());
 
     ReplyBodyDirectory bodyDirectory;
+    std::optional<QString> bodyFile;
     if (request.body) {
         if (auto failure = bodyDirectory.create(*request.body))
             return *failure;
-        arguments << QStringLiteral("--body-file") << bodyDirectory.bodyFile();
+        bodyFile = bodyDirectory.bodyFile();
     }
+    const QStringList arguments = TavrinToolContract::arguments(configuration, request.command, request.messageID,
+                                                                request.replyArguments, bodyFile);
 
     auto outcome = runChild(configuration.node, arguments, configuration, watchdogInterval_.load(),
                             [this](std::shared_ptr<ChildWatch> watch) {

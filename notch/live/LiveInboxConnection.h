@@ -6,6 +6,7 @@
 // four connections of the inbox run side by side. Results come back on the caller's thread.
 
 #include "Result.h"
+#include "TavrinToolContract.h"
 #include "NotchConfiguration.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ class LiveInboxConnection : public QObject {
 
 public:
     // A tool that runs longer than this is sent the termination signal.
-    static constexpr std::chrono::milliseconds defaultWatchdogInterval{60'000};
+    static constexpr std::chrono::milliseconds defaultWatchdogInterval = TavrinToolContract::timeout;
 
     explicit LiveInboxConnection(QObject* parent = nullptr);
     ~LiveInboxConnection() override;
