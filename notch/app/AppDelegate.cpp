@@ -1,0 +1,393 @@
+#include "AppDelegate.h"
+
+#include "Inbox.h"
+#include "NotchGeometry.h"
+#include "NotchKeyboardKey.h"
+#include "NotchPanel.h"
+#include "PanelPlacement.h"
+#include "SocialInboxIcon.h"
+#include "StatusMenu.h"
+#include "platform/ReduceMotionSetting.h"
+#include "platform/SleepWatcher.h"
+#include "platform/X11Desktop.h"
+#include "platform/X11PointerMonitor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStyleHints>
+
+#include <cmath>
+
+static const QUrl notchViewUrl(QStringLiteral("qrc:/qt/qml/TavrinNotch/qml/NotchView.qml"));
+
+AppDelegate::Options AppDelegate::optionsFromArguments(const QStringList& arguments)
+{
+    Options options;
+    options.demo = arguments.contains(QStringLiteral("--demo"));
+    // Only meaningful on the demo inbox; ignored in live mode.
+    options.visualizationDemo = options.demo && arguments.contains(QStringLiteral("--visualization-demo"));
+    return options;
+}
+
+AppDelegate::AppDelegate(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_inbox(std::make_unique<Inbox>(!m_options.demo))
+{
+    m_geometry = std::make_unique<NotchGeometry>(m_inbox.get());
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] { updateHover(); });
+    m_demoArrival.setSingleShot(true);
+    connect(&m_demoArrival, &QTimer::timeout, this, [this] { m_inbox->simulate(InboxScope::demoTeam()); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    willTerminate();
+    // The inbox's callbacks point back here; the panel's view reads the inbox until it is gone.
+    m_inbox->onHoverStateChange = nullptr;
+    m_inbox->onOpen = nullptr;
+    m_panel.reset();
+    m_engine.reset();
+}
+
+double AppDelegate::now() const
+{
+    if (m_options.clock)
+        return m_options.clock();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+QPointF AppDelegate::cursor() const
+{
+    return m_testCursor ? *m_testCursor : QPointF(QCursor::pos());
+}
+
+void AppDelegate::launch()
+{
+    // The panel; its root view gets the inbox, the geometry and the colours.
+    m_engine = std::make_unique<QQmlEngine>();
+    m_panel = std::make_unique<NotchPanel>(m_engine.get());
+    m_panel->setInitialProperties({
+        {QStringLiteral("inbox"), QVariant::fromValue(static_cast<QObject*>(m_inbox.get()))},
+        {QStringLiteral("geometry"), QVariant::fromValue(static_cast<QObject*>(m_geometry.get()))},
+        {QStringLiteral("accent"), QColor::fromRgbF(0.75f, 0.96f, 0.48f)},
+        {QStringLiteral("focusPink"), QColor::fromRgbF(237 / 255.f, 181 / 255.f, 194 / 255.f)},
+    });
+    m_panel->setSource(notchViewUrl);
+    if (QQuickItem* root = m_panel->rootObject()) {
+        connect(root, SIGNAL(presentedSizeReported(QSizeF)), this, SLOT(onPresentedSizeChange(QSizeF)));
+        connect(root, SIGNAL(popupTrackingChanged(bool)), this, SLOT(onPopupTracking(bool)));
+    }
+
+    QPointer<AppDelegate> self(this);
+    m_inbox->onHoverStateChange = [self] {
+        if (self)
+            self->scheduleHoverRefresh();
+    };
+
+    m_inbox->startSync();
+
+    if (m_options.desktopIntegration) {
+        m_sleep = std::make_unique<SleepWatcher>();
+        connect(m_sleep.get(), &SleepWatcher::woke, this, &AppDelegate::wakeSync);
+        m_reduceMotion = std::make_unique<ReduceMotionSetting>();
+        connect(m_reduceMotion.get(), &ReduceMotionSetting::reduceMotionChanged, this,
+                [this] { setReduceMotion(m_reduceMotion->reduceMotion()); });
+    }
+
+    if (m_options.demo) {
+        if (m_options.visualizationDemo) {
+            const Message& sample = Inbox::visualizationSample();
+            QList<Message> messages = m_inbox->messages();
+            messages.prepend(sample);
+            m_inbox->setMessages(messages);
+            m_inbox->select(sample);
+        }
+        m_inbox->setPinned(true);
+        m_inbox->open();
+        m_demoArrival.start(m_options.demoArrivalDelay);
+    }
+
+    QPointer<NotchPanel> panel(m_panel.get());
+    m_inbox->onOpen = [panel] {
+        if (panel)
+            panel->makeKey();
+    };
+
+    m_panel->setCompositing(X11Desktop::compositingActive());
+    positionPanel();
+    m_panel->present();
+
+    m_statusMenu = std::make_unique<StatusMenu>(m_options.demo);
+    connect(m_statusMenu.get(), &StatusMenu::openInboxRequested, this, &AppDelegate::openInbox);
+    connect(m_statusMenu.get(), &StatusMenu::simulateRequested, this, &AppDelegate::simulate);
+    connect(m_statusMenu.get(), &StatusMenu::quitRequested, this, [this] { quit(); });
+    connect(m_statusMenu.get(), &StatusMenu::began, this, &AppDelegate::menuBegan);
+    connect(m_statusMenu.get(), &StatusMenu::ended, this, &AppDelegate::menuEnded);
+    if (!m_options.desktopIntegration || !m_statusMenu->showInTray(SocialInboxIcon::sized(18))) {
+        m_panel->setContextMenuEnabled(true);
+        connect(m_panel.get(), &NotchPanel::contextMenuRequested, m_statusMenu.get(), &StatusMenu::popup);
+    }
+
+    auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &AppDelegate::positionPanel);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        positionPanel();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &AppDelegate::positionPanel);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &AppDelegate::positionPanel);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &AppDelegate::commitData);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::willTerminate);
+
+    // Pointer: raw events from the whole screen under X11, the panel's own events everywhere.
+    if (m_options.desktopIntegration) {
+        m_pointer = std::make_unique<X11PointerMonitor>();
+        if (m_pointer->start()) {
+            connect(m_pointer.get(), &X11PointerMonitor::moved, this, &AppDelegate::scheduleHoverRefresh);
+            connect(m_pointer.get(), &X11PointerMonitor::pressed, this, [this](int button) {
+                dismissOnOutsideClick(button);
+            });
+        } else {
+            m_pointer.reset();
+        }
+    }
+    connect(m_panel.get(), &NotchPanel::pointerActivity, this, &AppDelegate::scheduleHoverRefresh);
+    if (!m_pointer) {
+        connect(m_panel.get(), &NotchPanel::localPress, this, [this](Qt::MouseButton button, QPointF at) {
+            dismissOnOutsideClick(button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 3 : 2, at);
+        });
+    }
+
+    updateHover();
+}
+
+void AppDelegate::setReduceMotion(bool reduce)
+{
+    if (m_panel && m_panel->rootObject())
+        m_panel->rootObject()->setProperty("reduceMotion", reduce);
+}
+
+void AppDelegate::positionPanel()
+{
+    QList<PanelPlacement::Screen> screens;
+    const QList<QScreen*> qscreens = QGuiApplication::screens();
+    for (QScreen* screen : qscreens)
+        screens.append({QRectF(screen->geometry()), 0, std::nullopt, std::nullopt});
+    const auto placement = PanelPlacement::place(screens, QSizeF(NotchPanel::side, NotchPanel::side));
+    if (!placement || !m_panel)
+        return;
+    m_inbox->setHasNotch(placement->hasNotch);
+    m_inbox->setTopInset(placement->topInset);
+    m_inbox->setNotchWidth(placement->notchWidth);
+    m_presentedSize = m_geometry->presentedSize();
+    if (m_panel->screen() != qscreens[placement->screen])
+        m_panel->setScreen(qscreens[placement->screen]);
+    m_panel->setPosition(QPoint(int(std::lround(placement->origin.x())), int(std::lround(placement->origin.y()))));
+    m_panel->followSurface(m_presentedSize, m_inbox->expanded(), m_inbox->hasNotch());
+    scheduleHoverRefresh();
+}
+
+bool AppDelegate::pointerInsidePresentedSurface(std::optional<QPointF> point) const
+{
+    if (!m_panel)
+        return false;
+    return HoverIntent::pointerInside(point.value_or(cursor()), m_panel->presentedRect(m_presentedSize),
+                                      m_inbox->expanded());
+}
+
+void AppDelegate::onPresentedSizeChange(QSizeF size)
+{
+    m_presentedSize = size;
+    if (!m_panel)
+        return;
+    m_panel->followSurface(size, m_inbox->expanded(), m_inbox->hasNotch());
+    if (!m_menuTracking)
+        m_panel->setClickThrough(!pointerInsidePresentedSurface());
+    scheduleHoverRefresh();
+}
+
+void AppDelegate::scheduleHoverRefresh()
+{
+    if (m_hoverRefreshPending)
+        return;
+    m_hoverRefreshPending = true;
+    QPointer<AppDelegate> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_hoverRefreshPending = false;
+            self->updateHover();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::updateHover(std::optional<QPointF> point)
+{
+    m_hoverTimer.stop();
+    if (m_menuTracking || !m_panel || m_terminated)
+        return;
+    const double t = now();
+    const bool inside = pointerInsidePresentedSurface(point);
+    m_panel->setClickThrough(!inside);
+    auto flags = [this] {
+        return HoverIntent::Flags{m_inbox->expanded(), m_inbox->pinned(), m_inbox->arrival()};
+    };
+    const HoverIntent::Actions actions = m_hoverIntent.step(inside, flags(), t);
+    if (actions.expand)
+        m_inbox->setExpanded(true);
+    if (actions.close)
+        m_inbox->close();
+    if (const auto delay = m_hoverIntent.nextTimer(flags(), t))
+        m_hoverTimer.start(std::max(1, int(std::ceil(*delay * 1000))));
+}
+
+void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point)
+{
+    const QPointF location = point.value_or(cursor());
+    const double interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+    const int clickCount = m_clicks.press(button == 1, location, now(), interval);
+    if (m_menuTracking || !m_inbox->expanded() || !m_panel || m_terminated)
+        return;
+    if (m_panel->presentedRect(m_presentedSize).contains(location))
+        return;
+    if (m_inbox->closeFromOutsideClick(clickCount)) {
+        m_panel->resignKey();
+        updateHover();
+    }
+}
+
+void AppDelegate::menuBegan()
+{
+    m_menuTracking = true;
+    m_hoverTimer.stop();
+}
+
+void AppDelegate::onPopupTracking(bool open)
+{
+    if (open)
+        menuBegan();
+    else
+        menuEnded();
+}
+
+void AppDelegate::menuEnded()
+{
+    m_menuTracking = false;
+    updateHover();
+}
+
+void AppDelegate::openInbox(bool fromKeyboard)
+{
+    auto openNow = [this] {
+        m_inbox->setPinned(true);
+        m_inbox->open();
+        if (m_panel)
+            m_panel->makeKey();
+    };
+    if (fromKeyboard) {
+        NotchKeyboardKey::Scope keyboard;
+        openNow();
+    } else {
+        openNow();
+    }
+}
+
+void AppDelegate::simulate()
+{
+    m_inbox->simulate(m_inbox->scope().isPersonal() ? InboxScope::demoTeam() : InboxScope::personal());
+}
+
+int AppDelegate::showAlert(const QuitRules::Alert& alert)
+{
+    if (m_options.prompt)
+        return m_options.prompt(alert);
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Tavrin Notch"));
+    box.setText(alert.message);
+    box.setInformativeText(alert.informativeText);
+    QList<QAbstractButton*> buttons;
+    // Action roles keep the buttons in the order given; the first is the default and Escape's answer.
+    for (const QString& title : alert.buttons)
+        buttons.append(box.addButton(title, QMessageBox::ActionRole));
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        box.setEscapeButton(buttons.first());
+    }
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    const int chosen = int(buttons.indexOf(box.clickedButton()));
+    return chosen < 0 ? 0 : chosen;
+}
+
+bool AppDelegate::shouldTerminate()
+{
+    return QuitRules::shouldTerminate(m_inbox->hasUnsentDrafts(), m_inbox->hasSendingReplies(),
+                                      [this](const QuitRules::Alert& alert) { return showAlert(alert); });
+}
+
+bool AppDelegate::quit()
+{
+    if (!shouldTerminate())
+        return false;
+    willTerminate();
+    QCoreApplication::quit();
+    return true;
+}
+
+void AppDelegate::commitData(QSessionManager& manager)
+{
+    const auto decision = QuitRules::decide(m_inbox->hasUnsentDrafts(), m_inbox->hasSendingReplies());
+    if (decision == QuitRules::Decision::terminateNow)
+        return;
+    // Without leave to ask, nothing unsent is thrown away: the logout is refused.
+    if (!manager.allowsInteraction()) {
+        manager.cancel();
+        return;
+    }
+    const bool terminate = shouldTerminate();
+    manager.release();
+    if (!terminate)
+        manager.cancel();
+}
+
+void AppDelegate::wakeSync()
+{
+    if (m_inbox->live())
+        m_inbox->refresh();
+}
+
+void AppDelegate::willTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    if (m_sleep)
+        m_sleep->stop();
+    m_hoverTimer.stop();
+    m_demoArrival.stop();
+    if (m_pointer)
+        m_pointer->stop();
+    if (m_panel)
+        disconnect(m_panel.get(), nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    emit terminating();
+}

@@ -1,0 +1,111 @@
+#include "NotchPanel.h"
+
+#include "NotchSurfacePath.h"
+#include "platform/X11Desktop.h"
+
+#include <QMouseEvent>
+#include <QRegion>
+
+NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr)
+{
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    setColor(Qt::transparent);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    resize(side, side);
+    setMinimumSize(QSize(side, side));
+    setMaximumSize(QSize(side, side));
+    // Mapping the panel must not take focus from the application the user is in.
+    setProperty("_q_showWithoutActivating", true);
+    setTitle(QStringLiteral("Tavrin Notch"));
+}
+
+void NotchPanel::present()
+{
+    show();
+    raise();
+    X11Desktop::applyPanelHints(this);
+}
+
+void NotchPanel::makeKey()
+{
+    raise();
+    requestActivate();
+}
+
+void NotchPanel::resignKey()
+{
+    // There is no "resign" on X11: handing focus back happens when the user clicks elsewhere. Dropping the
+    // focus item keeps typing from landing in the notch meanwhile.
+    if (contentItem())
+        contentItem()->setFocus(false);
+}
+
+void NotchPanel::setClickThrough(bool on)
+{
+    if (on == m_clickThrough)
+        return;
+    m_clickThrough = on;
+    setFlag(Qt::WindowTransparentForInput, on);
+}
+
+QRectF NotchPanel::presentedRect(QSizeF presented) const
+{
+    const QRectF panel(position(), QSizeF(width(), height()));
+    return QRectF(panel.center().x() - presented.width() / 2, panel.top(), presented.width(), presented.height());
+}
+
+void NotchPanel::setCompositing(bool compositing)
+{
+    if (compositing == m_compositing)
+        return;
+    m_compositing = compositing;
+    m_lastPresented = QSizeF(-1, -1);
+    if (compositing)
+        setMask(QRegion());
+    followSurface(m_lastPresented, m_lastExpanded, m_lastHasNotch);
+}
+
+void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch)
+{
+    if (presented == m_lastPresented && expanded == m_lastExpanded && hasNotch == m_lastHasNotch)
+        return;
+    m_lastPresented = presented;
+    m_lastExpanded = expanded;
+    m_lastHasNotch = hasNotch;
+    if (m_compositing || presented.width() < 0)
+        return;
+    const qreal w = std::max(presented.width(), qreal(0));
+    const qreal h = std::max(presented.height(), qreal(0));
+    if (w <= 0 || h <= 0) {
+        // An empty mask would mean "no mask"; one transparent-for-input pixel off the surface stands in.
+        setMask(QRegion(0, 0, 1, 1));
+        return;
+    }
+    QPainterPath path = NotchSurfacePath::path(QSizeF(w, h), NotchSurfacePath::topRadius(hasNotch),
+                                               NotchSurfacePath::bottomRadius(expanded));
+    path.translate((width() - w) / 2, 0);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+bool NotchPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+        emit pointerActivity();
+        break;
+    default:
+        break;
+    }
+    return QQuickView::event(event);
+}
+
+void NotchPanel::mousePressEvent(QMouseEvent* event)
+{
+    QQuickView::mousePressEvent(event);
+    emit localPress(event->button(), event->globalPosition());
+    if (m_contextMenuEnabled && event->button() == Qt::RightButton && !event->isAccepted())
+        emit contextMenuRequested(event->globalPosition().toPoint());
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointF>
+#include <QQuickView>
+#include <QRectF>
+#include <QSizeF>
+
+// The window the notch surface is drawn in: 720 x 720, transparent, frameless, above other windows on
+// every desktop, out of the taskbar and pager. Showing it never takes focus; `makeKey()` does (the inbox
+// calls it when it opens, so search and the reply composer get typing). Outside the presented surface it
+// lets clicks fall through, and without a compositing manager it is clipped to the surface.
+class NotchPanel : public QQuickView {
+    Q_OBJECT
+
+public:
+    static constexpr int side = 720;
+
+    explicit NotchPanel(QQmlEngine* engine = nullptr);
+
+    // Shows the panel without activating it and applies the desktop hints.
+    void present();
+    void makeKey();
+    void resignKey();
+
+    // Clicks pass through to the windows below while this is on.
+    void setClickThrough(bool on);
+    bool clickThrough() const { return m_clickThrough; }
+
+    // Follows the presented surface: clips the window to it when nothing composes transparency.
+    void followSurface(QSizeF presented, bool expanded, bool hasNotch);
+    void setCompositing(bool compositing);
+    bool compositing() const { return m_compositing; }
+
+    // The presented surface in screen coordinates.
+    QRectF presentedRect(QSizeF presented) const;
+
+    // A right click on the surface that no view took (the menu when there is no tray).
+    void setContextMenuEnabled(bool enabled) { m_contextMenuEnabled = enabled; }
+
+signals:
+    // The pointer entered, left or moved over the window (covers warps, which make no raw events).
+    void pointerActivity();
+    void contextMenuRequested(QPoint globalPosition);
+    // A press inside the window, for platforms where the global monitor is not available.
+    void localPress(Qt::MouseButton button, QPointF globalPosition);
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_clickThrough = false;
+    bool m_compositing = true;
+    bool m_contextMenuEnabled = false;
+    QSizeF m_lastPresented{-1, -1};
+    bool m_lastExpanded = false;
+    bool m_lastHasNotch = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+// Where the notch panel goes and what the notch of its screen measures. Screen coordinates grow
+// downwards, so the panel's top edge is the screen's top edge.
+struct PanelPlacement {
+    struct Screen {
+        QRectF frame;
+        qreal safeAreaTop = 0; // > 0 on a screen with a hardware notch
+        // The menu-bar areas left and right of the notch, when the screen reports them.
+        std::optional<QRectF> leftArea;
+        std::optional<QRectF> rightArea;
+    };
+
+    // Screens without a notch (every Linux screen) get these.
+    static constexpr qreal plainTopInset = 24;
+    static constexpr qreal plainNotchWidth = 140;
+
+    int screen = 0;
+    bool hasNotch = false;
+    qreal topInset = plainTopInset;
+    qreal notchWidth = plainNotchWidth;
+    qreal centreX = 0;
+    QPointF origin;
+
+    // The first notched screen, else the first screen; nothing without screens.
+    static std::optional<PanelPlacement> place(const QList<Screen>& screens, QSizeF panelSize);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRegion>
+
+class QWindow;
+
+// The few X11 calls Qt does not make for us. Every function does nothing (or answers false) when the
+// application does not run on xcb.
+class X11Desktop {
+public:
+    static bool available();
+    // A compositing manager owns the `_NET_WM_CM_S<screen>` selection; without one, transparent windows
+    // show black and the panel has to be clipped with a mask.
+    static bool compositingActive();
+    // All desktops, no taskbar entry, no pager entry. Call after the window is shown.
+    static void applyPanelHints(QWindow* window);
+};

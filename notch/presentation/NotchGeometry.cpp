@@ -1,0 +1,113 @@
+#include "NotchGeometry.h"
+
+#include "Inbox.h"
+
+NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m_inbox(inbox)
+{
+    inbox->setReaderResizeRule([this] { return canResizeReader(); });
+    for (auto signal : {&Inbox::expandedChanged, &Inbox::selectedIDChanged, &Inbox::readerTuckedChanged,
+                        &Inbox::notchWidthChanged, &Inbox::topInsetChanged, &Inbox::hasNotchChanged,
+                        &Inbox::listChanged, &Inbox::selectedChanged})
+        connect(inbox, signal, this, &NotchGeometry::recompute);
+    connect(inbox, &Inbox::messagesChanged, this, &NotchGeometry::messagesWritten);
+    connect(inbox, &Inbox::geometryProfileChanged, this, &NotchGeometry::profileChanged);
+    m_state = compute();
+}
+
+NotchGeometry::~NotchGeometry()
+{
+    if (m_inbox)
+        m_inbox->setReaderResizeRule({});
+}
+
+void NotchGeometry::setAttachmentProbe(AttachmentProbe probe)
+{
+    m_hasAttachments = std::move(probe);
+    ++m_generation;
+    recompute();
+}
+
+void NotchGeometry::messagesWritten()
+{
+    ++m_generation;
+    recompute();
+}
+
+QString NotchGeometry::profile() const
+{
+    return m_inbox ? m_inbox->geometryProfileName() : QStringLiteral("entrance");
+}
+
+QSizeF NotchGeometry::readerSize() const
+{
+    if (!m_inbox)
+        return {NotchGeometryRules::listWidth, NotchGeometryRules::listHeight};
+    const std::optional<Message> selected = m_inbox->selected();
+    if (!selected)
+        return {NotchGeometryRules::listWidth, NotchGeometryRules::listHeight};
+    const auto& cached = m_inbox->cachedReaderSize();
+    if (cached && m_measuredFor == selected->id && m_measuredGeneration == m_generation)
+        return *cached;
+
+    ReaderMeasure::Input input;
+    input.live = m_inbox->live();
+    input.subject = selected->subject;
+    input.hasAttachments = m_hasAttachments && m_hasAttachments(*selected);
+    input.texts.append(selected->body);
+    for (const Message& member : m_inbox->members(*selected)) {
+        if (member.id != selected->id)
+            input.texts.append(member.body);
+    }
+    for (const DemoReply& reply : selected->replies)
+        input.texts.append(reply.body);
+    const QSizeF size = ReaderMeasure::measure(input);
+    m_inbox->setCachedReaderSize(size);
+    m_measuredFor = selected->id;
+    m_measuredGeneration = m_generation;
+    return size;
+}
+
+bool NotchGeometry::canResizeReader() const
+{
+    if (!m_inbox || !m_inbox->selected())
+        return false;
+    return readerSize().height() > NotchGeometryRules::listHeight;
+}
+
+void NotchGeometry::toggleReaderSize()
+{
+    if (m_inbox)
+        m_inbox->toggleReaderSize();
+}
+
+NotchGeometry::State NotchGeometry::compute() const
+{
+    State state;
+    if (!m_inbox)
+        return state;
+    NotchGeometryInput& in = state.input;
+    in.expanded = m_inbox->expanded();
+    in.hasSelection = m_inbox->selected().has_value();
+    in.readerTucked = m_inbox->readerTucked();
+    in.hasNotch = m_inbox->hasNotch();
+    in.notchWidth = m_inbox->notchWidth();
+    in.topInset = m_inbox->topInset();
+    in.totalUnreadCount = m_inbox->totalUnreadCount();
+    if (in.hasSelection)
+        in.readerSize = readerSize();
+    state.presentation = NotchGeometryRules::presentation(in);
+    state.compactWidth = NotchGeometryRules::compactWidth(in);
+    state.contentWidth = NotchGeometryRules::contentWidth(in);
+    state.contentHeight = NotchGeometryRules::contentHeight(in);
+    state.canResize = in.hasSelection && in.readerSize.height() > NotchGeometryRules::listHeight;
+    return state;
+}
+
+void NotchGeometry::recompute()
+{
+    State next = compute();
+    if (next == m_state)
+        return;
+    m_state = next;
+    emit presentationChanged();
+}

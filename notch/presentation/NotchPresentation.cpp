@@ -1,0 +1,65 @@
+#include "NotchPresentation.h"
+
+QString NotchPresentation::phaseName(Phase phase)
+{
+    switch (phase) {
+    case Phase::collapsed:
+        return QStringLiteral("collapsed");
+    case Phase::list:
+        return QStringLiteral("list");
+    case Phase::reader:
+        return QStringLiteral("reader");
+    case Phase::preview:
+        return QStringLiteral("preview");
+    }
+    return {};
+}
+
+NotchPresentation::Phase NotchGeometryRules::phase(const NotchGeometryInput& in)
+{
+    using Phase = NotchPresentation::Phase;
+    if (!in.expanded)
+        return Phase::collapsed;
+    if (!in.hasSelection)
+        return Phase::list;
+    return in.readerTucked ? Phase::preview : Phase::reader;
+}
+
+qreal NotchGeometryRules::compactWidth(const NotchGeometryInput& in)
+{
+    if (in.totalUnreadCount > 0)
+        return in.notchWidth + 40;
+    return in.hasNotch ? in.notchWidth : 0;
+}
+
+qreal NotchGeometryRules::contentWidth(const NotchGeometryInput& in)
+{
+    return in.hasSelection ? in.readerSize.width() : listWidth;
+}
+
+qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in)
+{
+    if (!in.hasSelection)
+        return listHeight;
+    if (in.readerTucked)
+        return previewHeight;
+    return in.readerSize.height();
+}
+
+qreal NotchGeometryRules::height(const NotchGeometryInput& in)
+{
+    if (in.expanded)
+        return in.topInset + contentHeight(in) + topRowExtra + bottomMargin;
+    if (in.totalUnreadCount == 0 && !in.hasNotch)
+        return 0;
+    return in.topInset;
+}
+
+NotchPresentation NotchGeometryRules::presentation(const NotchGeometryInput& in)
+{
+    NotchPresentation result;
+    result.phase = phase(in);
+    const qreal width = in.expanded ? contentWidth(in) + 2 * horizontalMargin : compactWidth(in);
+    result.size = QSizeF(width, height(in));
+    return result;
+}

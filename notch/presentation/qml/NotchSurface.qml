@@ -1,0 +1,43 @@
+import QtQuick
+import TavrinNotch
+
+// The black surface: exact frame (a negative size draws as nothing), continuous corners (square at the
+// top when it continues a hardware notch), the grabber and the shadow while open. Children go into the
+// clipped content layer, aligned to the top.
+Item {
+    id: surface
+
+    property size size: Qt.size(0, 0)
+    property bool expanded: false
+    property bool hasNotch: false
+    default property alias content: layer.data
+
+    width: Math.max(size.width, 0)
+    height: Math.max(size.height, 0)
+
+    NotchSurfaceShape {
+        x: -shadowMargin
+        y: 0
+        surfaceSize: surface.size
+        topRadius: surface.hasNotch ? 0 : 10
+        bottomRadius: surface.expanded ? 30 : 8
+        shadowOpacity: surface.expanded ? 0.28 : 0
+    }
+
+    Item {
+        id: layer
+        anchors.fill: parent
+        clip: true
+    }
+
+    Rectangle {
+        visible: surface.expanded
+        width: 32
+        height: 3
+        radius: 1.5
+        color: Qt.rgba(1, 1, 1, 0.18)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 6
+    }
+}

@@ -1,0 +1,125 @@
+import QtQuick
+import TavrinNotch
+
+// Root of the notch window: the surface at the top centre, the top row, and the content of the current
+// phase. The content views are separate files loaded into slots; each gets the same five properties.
+Item {
+    id: root
+
+    property var inbox: null
+    property var geometry: null
+    property color accent: Qt.rgba(0.75, 0.96, 0.48, 1)
+    property color focusPink: Qt.rgba(237 / 255, 181 / 255, 194 / 255, 1)
+    property bool reduceMotion: false
+
+    // Every value of the surface's animated size, frame by frame.
+    signal presentedSizeReported(size size)
+
+    readonly property bool expanded: geometry ? geometry.expanded : false
+    readonly property string phase: geometry ? geometry.phase : "collapsed"
+    readonly property string profile: geometry ? geometry.profile : "entrance"
+    readonly property real topInset: geometry ? geometry.topInset : 0
+
+    // The presentation size; the transaction turns each change into the animated value below.
+    property size presentedSize: geometry ? geometry.presentedSize : Qt.size(0, 0)
+    NotchGeometryTransaction on presentedSize {
+        profile: root.profile
+        reduceMotion: root.reduceMotion
+    }
+
+    implicitWidth: 720
+    implicitHeight: 720
+
+    function bindSlot(item) {
+        item.inbox = Qt.binding(() => root.inbox);
+        item.geometry = Qt.binding(() => root.geometry);
+        item.accent = Qt.binding(() => root.accent);
+        item.focusPink = Qt.binding(() => root.focusPink);
+        item.reduceMotion = Qt.binding(() => root.reduceMotion);
+    }
+
+    Item {
+        id: outerFrame
+        width: 680
+        height: 660
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 0
+
+        NotchSurface {
+            id: surface
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 0
+            size: root.presentedSize
+            expanded: root.expanded
+            hasNotch: root.geometry ? root.geometry.hasNotch : false
+
+            Item {
+                id: topRowSlot
+                width: parent.width
+                height: root.expanded ? root.topInset + 10 : parent.height
+
+                Loader {
+                    anchors.fill: parent
+                    source: NotchViewSlots.available(Qt.resolvedUrl("list/TopRow.qml"))
+                    onLoaded: root.bindSlot(item)
+                }
+            }
+
+            Item {
+                id: contentArea
+                x: 20
+                y: root.topInset + 10
+                clip: true
+                visible: opacity > 0
+                opacity: root.expanded ? 1 : 0
+                width: root.geometry ? root.geometry.contentWidth : 0
+                height: root.geometry ? root.geometry.contentHeight : 0
+
+                NotchGeometryTransaction on opacity {
+                    profile: root.profile
+                    reduceMotion: root.reduceMotion
+                }
+                NotchGeometryTransaction on width {
+                    profile: root.profile
+                    reduceMotion: root.reduceMotion
+                }
+                NotchGeometryTransaction on height {
+                    profile: root.profile
+                    reduceMotion: root.reduceMotion
+                }
+
+                Loader {
+                    id: listSlot
+                    anchors.fill: parent
+                    visible: root.phase === "list"
+                    source: NotchViewSlots.available(Qt.resolvedUrl("list/InboxListContent.qml"))
+                    onLoaded: root.bindSlot(item)
+                }
+
+                Loader {
+                    id: readerSlot
+                    anchors.fill: parent
+                    visible: root.phase === "reader" || root.phase === "preview"
+                    source: NotchViewSlots.available(Qt.resolvedUrl("reader/ReaderContent.qml"))
+                    onLoaded: root.bindSlot(item)
+                }
+            }
+        }
+    }
+
+    PresentedSizeReporter {
+        size: root.presentedSize
+        onPresentedSizeChanged: size => root.presentedSizeReported(size)
+    }
+
+    // Escape closes at once: the change is marked as coming from the keyboard, so nothing animates.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: root.expanded && root.inbox !== null
+        onActivated: {
+            NotchKeyboardKey.begin();
+            root.inbox.close();
+            NotchKeyboardKey.end();
+        }
+    }
+}
