@@ -73,9 +73,9 @@ bool openWithDesktop(const QUrl& url) {
 Inbox::Inbox(bool live, QObject* parent) : QObject(parent), live_(live), loading_(live) {
     scopeNames_.insert(InboxScope::personal(), QStringLiteral("Personal inbox"));
     scopeNames_.insert(InboxScope::demoTeam(), QStringLiteral("Launch crew"));
+    liveParts_.reset(createLiveParts());
     if (live_) {
         availableScopes_ = {InboxScope::personal()};
-        liveParts_.reset(createLiveParts());
     } else {
         availableScopes_ = InboxScope::allCases();
         messages_ = samples();

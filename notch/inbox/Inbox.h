@@ -33,7 +33,7 @@
 
 struct LiveSnapshot;
 // The live link's connections, message cache, arrival tracker and sync task. Defined by the live link
-// (InboxLive*.cpp); the inbox only holds it.
+// (InboxLive*.cpp); the inbox only holds it, in both modes, and releases it first when it goes away.
 struct InboxLiveParts;
 struct InboxLivePartsDeleter {
     void operator()(InboxLiveParts* parts) const;
@@ -430,11 +430,10 @@ private:
     void projectChanges();
     // Drops pending replies whose confirmed message is in `messages`.
     void prunePendingReplies();
-    bool removeFromMessagesWhere(const std::function<bool(const Message&)>& predicate);
     bool updateFirstMessage(const QUuid& id, const std::function<bool(Message&)>& change);
 
     // ---- Defined in InboxLive.cpp (the live link fills these) ----
-    static InboxLiveParts* createLiveParts();
+    InboxLiveParts* createLiveParts();
     // Starts the drain task; `drainingChanges` is already true.
     void startDrain();
     void refreshLive();

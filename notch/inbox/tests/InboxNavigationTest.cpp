@@ -1,0 +1,207 @@
+#include "Inbox.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class InboxNavigationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void switchScopeResetsTheListState() {
+        Inbox inbox(false);
+        inbox.select(inbox.messages().first());
+        inbox.setFilterText("unread");
+        inbox.setQuery("coffee");
+        inbox.setLabel("Needs response");
+        inbox.setKindRaw("Thread");
+        inbox.switchScope(InboxScope::personal()); // the current scope
+        QCOMPARE(inbox.selectedID(), std::nullopt);
+        QCOMPARE(inbox.filter(), InboxFilter::all);
+        QCOMPARE(inbox.query(), QString());
+        QCOMPARE(inbox.label(), QStringLiteral("All labels"));
+        QCOMPARE(inbox.kind(), std::nullopt);
+    }
+
+    void outsideClicks_data() {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("holdsOpen");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("single click on the list") << 1 << false << false << true;
+        QTest::newRow("single click while a message is open") << 1 << false << true << false;
+        QTest::newRow("single click while a view holds it open") << 1 << true << false << false;
+        QTest::newRow("double click while a message is open") << 2 << false << true << true;
+        QTest::newRow("triple click while held open") << 3 << true << true << true;
+    }
+    void outsideClicks() {
+        QFETCH(int, clicks);
+        QFETCH(bool, holdsOpen);
+        QFETCH(bool, selected);
+        QFETCH(bool, closes);
+        Inbox inbox(false);
+        if (selected)
+            inbox.select(inbox.messages().first());
+        inbox.open();
+        inbox.setPinned(true);
+        inbox.setFocusHoldsOpen(holdsOpen);
+        QCOMPARE(inbox.closeFromOutsideClick(clicks), closes);
+        QCOMPARE(inbox.expanded(), !closes);
+        QCOMPARE(inbox.pinned(), !closes);
+        QCOMPARE(inbox.focusHoldsOpen(), holdsOpen && !closes);
+        QCOMPARE(inbox.selectedID().has_value(), selected && !closes);
+    }
+
+    void changeHooksAndNotifications() {
+        Inbox inbox(false);
+        int hoverCalls = 0;
+        int openCalls = 0;
+        inbox.onHoverStateChange = [&] { ++hoverCalls; };
+        inbox.onOpen = [&] { ++openCalls; };
+        QSignalSpy expanded(&inbox, &Inbox::expandedChanged);
+        QSignalSpy selection(&inbox, &Inbox::selectedIDChanged);
+
+        inbox.setGeometryProfile(NotchMotionProfile::instant);
+        inbox.open();
+        inbox.open(); // no change: no signal, no hook, but onOpen runs for every open
+        QCOMPARE(expanded.count(), 1);
+        QCOMPARE(hoverCalls, 1);
+        QCOMPARE(openCalls, 2);
+        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
+
+        inbox.setReaderTucked(true);
+        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::morph);
+        inbox.setSelectedID(inbox.messages().at(1).id);
+        QVERIFY(!inbox.readerTucked());
+        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::morph);
+        inbox.setSelectedIDText(inbox.selectedIDText());
+        QCOMPARE(selection.count(), 1);
+
+        inbox.close();
+        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
+        QCOMPARE(hoverCalls, 2);
+        QCOMPARE(selection.count(), 2);
+
+        // Selecting while collapsed picks the entrance motion.
+        inbox.setGeometryProfile(NotchMotionProfile::instant);
+        inbox.setSelectedID(inbox.messages().at(2).id);
+        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
+    }
+
+    void readerResizeGoesThroughOneRule() {
+        Inbox inbox(false);
+        const Message message = inbox.messages().at(2);
+        inbox.toggleFocus(message);
+        inbox.select(message);
+        QVERIFY(!inbox.canResizeReader());
+        inbox.toggleReaderSize();
+        QVERIFY(!inbox.readerTucked());
+
+        bool tall = true;
+        inbox.setReaderResizeRule([&] { return tall; });
+        QVERIFY(inbox.canResizeReader());
+        // A focused message opens in the preview when the reader can resize.
+        inbox.select(inbox.messages().at(0));
+        inbox.select(message);
+        QVERIFY(inbox.readerTucked());
+        inbox.toggleReaderSize();
+        QVERIFY(!inbox.readerTucked());
+        tall = false;
+        inbox.toggleReaderSize();
+        QVERIFY(!inbox.readerTucked());
+        inbox.close();
+        tall = true;
+        QVERIFY(!inbox.canResizeReader()); // nothing selected
+    }
+
+    void workspaceAddresses_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("opened"); // empty: nothing opened
+        const int inboxKind = int(ConversationKind::inbox);
+        const int threadKind = int(ConversationKind::thread);
+        QTest::newRow("no origin") << "" << "" << inboxKind << "";
+        QTest::newRow("no message") << "https://tavrin.example" << "" << inboxKind << "https://tavrin.example/workspace";
+        QTest::newRow("personal message") << "http://127.0.0.1:4100" << "personal" << inboxKind
+                                          << "http://127.0.0.1:4100/workspace";
+        QTest::newRow("team inbox") << "https://tavrin.example" << "team a&b" << inboxKind
+                                    << "https://tavrin.example/workspace#team=team%20a%26b&view=inbox";
+        QTest::newRow("team thread") << "https://tavrin.example" << "t1" << threadKind
+                                     << "https://tavrin.example/workspace#team=t1&conversation=c%231%3Dx";
+        QTest::newRow("script address") << "javascript:alert(1)//" << "" << inboxKind << "";
+        QTest::newRow("file address") << "file:///etc" << "" << inboxKind << "";
+        QTest::newRow("no host") << "https:" << "" << inboxKind << "";
+    }
+    void workspaceAddresses() {
+        QFETCH(QString, origin);
+        QFETCH(QString, scope);
+        QFETCH(int, kind);
+        QFETCH(QString, opened);
+        Inbox inbox(true);
+        QStringList seen;
+        inbox.setUrlOpener([&](const QUrl& url) {
+            seen << url.toString(QUrl::FullyEncoded);
+            return true;
+        });
+        if (!origin.isEmpty())
+            inbox.setServiceOrigin(origin);
+        std::optional<Message> message;
+        if (!scope.isEmpty()) {
+            message = Message{};
+            message->scope = InboxScope(scope);
+            message->kind = ConversationKind(kind);
+            message->conversationID = QStringLiteral("c#1=x");
+        }
+        QCOMPARE(inbox.openWorkspace(message), !opened.isEmpty());
+        QCOMPARE(seen, opened.isEmpty() ? QStringList{} : QStringList{opened});
+    }
+
+    void draftsAndSendingState_data() {
+        QTest::addColumn<QString>("direct");
+        QTest::addColumn<QString>("threadDraft");
+        QTest::addColumn<bool>("unsent");
+        QTest::newRow("nothing typed") << "" << "" << false;
+        QTest::newRow("only white space") << " \n " << "\t\n" << false;
+        QTest::newRow("direct draft") << " hi " << "" << true;
+        QTest::newRow("thread draft") << "" << "\nsee you\n" << true;
+    }
+    void draftsAndSendingState() {
+        QFETCH(QString, direct);
+        QFETCH(QString, threadDraft);
+        QFETCH(bool, unsent);
+        Inbox inbox(false);
+        inbox.setDirectDraft(direct);
+        inbox.setReplyDraft(QStringLiteral("personal:c1:m1"), threadDraft);
+        QCOMPARE(inbox.hasUnsentDrafts(), unsent);
+        QVERIFY(!inbox.hasSendingReplies());
+    }
+
+    void liveInboxStartsEmptyAndLoading() {
+        Inbox inbox(true);
+        QVERIFY(inbox.loading());
+        QVERIFY(inbox.messages().isEmpty());
+        QCOMPARE(inbox.availableScopeTexts(), QStringList{"personal"});
+        QCOMPARE(inbox.scopeNames().value(InboxScope::demoTeam()), QStringLiteral("Launch crew"));
+        // A scope without a name.
+        inbox.setAvailableScopes({InboxScope::personal(), InboxScope("t-9")});
+        inbox.switchScope(InboxScope("t-9"));
+        QCOMPARE(inbox.scopeName(), QStringLiteral("Inbox"));
+        QCOMPARE(inbox.scopeDisplayName("t-9"), QString());
+        // Demo-only commands do nothing here.
+        inbox.setTeamLabel(QStringLiteral("Launch"), QUuid::createUuid());
+        inbox.addDemoReply(QUuid::createUuid(), QStringLiteral("hi"));
+        QVERIFY(inbox.messages().isEmpty());
+    }
+
+    void labelColoursOnlyInTheirForm() {
+        Inbox inbox(true);
+        inbox.setLabelColors({{InboxScope("t"), {{"Design", "#A1b2C3"}, {"Bad", "#12345"}, {"Worse", "red"}}}});
+        QCOMPARE(inbox.labelColor("t", "Design"), QStringLiteral("#A1b2C3"));
+        QCOMPARE(inbox.labelColor("t", "Bad"), QString());
+        QCOMPARE(inbox.labelColor("t", "Worse"), QString());
+        QCOMPARE(inbox.labelColor("u", "Design"), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(InboxNavigationTest)
+#include "InboxNavigationTest.moc"

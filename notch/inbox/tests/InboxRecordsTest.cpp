@@ -1,0 +1,74 @@
+#include "InboxRecords.h"
+
+#include <QMetaProperty>
+#include <QTest>
+
+class InboxRecordsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colourText_data() {
+        QTest::addColumn<double>("red");
+        QTest::addColumn<double>("green");
+        QTest::addColumn<double>("blue");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("live colour") << 0.68 << 0.75 << 1.0 << "#adbfff";
+        QTest::newRow("black") << 0.0 << 0.0 << 0.0 << "#000000";
+        QTest::newRow("out of range is clamped") << -0.5 << 1.7 << 0.5 << "#00ff80";
+        QTest::newRow("not a number reads as zero") << std::nan("") << 1.0 << 1.0 << "#00ffff";
+    }
+    void colourText() {
+        QFETCH(double, red);
+        QFETCH(double, green);
+        QFETCH(double, blue);
+        QFETCH(QString, hex);
+        QCOMPARE((SrgbColor{red, green, blue}.hex()), hex);
+    }
+
+    void enumerationTexts() {
+        QStringList kinds;
+        for (const ConversationKind kind : allConversationKinds())
+            kinds << rawValue(kind);
+        QCOMPARE(kinds, (QStringList{"Shared inbox", "Thread", "Direct"}));
+        QCOMPARE(conversationKindFromRaw("Direct"), std::optional(ConversationKind::direct));
+        QCOMPARE(conversationKindFromRaw("direct"), std::nullopt);
+        for (const InboxFilter filter : allInboxFilters())
+            QCOMPARE(inboxFilterFromName(filterName(filter)), std::optional(filter));
+        QCOMPARE(inboxFilterFromName("everything"), std::nullopt);
+    }
+
+    void scopesCompareByRawValue() {
+        QCOMPARE(InboxScope("personal"), InboxScope::personal());
+        QVERIFY(InboxScope("team-a") != InboxScope("team-b"));
+        QCOMPARE(qHash(InboxScope("team-a")), qHash(InboxScope(QStringLiteral("team-a"))));
+        QCOMPARE(InboxScope::allCases(), (QList<InboxScope>{InboxScope("personal"), InboxScope("demo-team-launch")}));
+    }
+
+    void uuidTextIsUpperCaseWithoutBraces() {
+        const QUuid id = QUuid::fromString(QStringLiteral("{ba7816bf-8f01-cfea-4141-40de5dae2223}"));
+        QCOMPARE(uuidString(id), QStringLiteral("BA7816BF-8F01-CFEA-4141-40DE5DAE2223"));
+        QCOMPARE(uuidFromString(uuidString(id)), id);
+        QVERIFY(uuidFromString("not an id").isNull());
+    }
+
+    // Views read records through the meta-object, as QML does.
+    void fieldsReadableThroughMetaObject() {
+        Message message;
+        message.id = QUuid::createUuid();
+        message.sender = QStringLiteral("Mira");
+        message.kind = ConversationKind::thread;
+        message.color = liveMessageColor;
+        message.replyTo = QStringLiteral("m-1");
+        const QMetaObject& meta = Message::staticMetaObject;
+        const auto read = [&](const char* name) { return meta.property(meta.indexOfProperty(name)).readOnGadget(&message); };
+        QCOMPARE(read("sender").toString(), QStringLiteral("Mira"));
+        QCOMPARE(read("kind").toString(), QStringLiteral("Thread"));
+        QCOMPARE(read("id").toString(), uuidString(message.id));
+        QCOMPARE(read("replyTo").toString(), QStringLiteral("m-1"));
+        QCOMPARE(read("remoteID").toString(), QString());
+        QCOMPARE(read("color").value<SrgbColor>().hex(), QStringLiteral("#adbfff"));
+    }
+};
+
+QTEST_GUILESS_MAIN(InboxRecordsTest)
+#include "InboxRecordsTest.moc"

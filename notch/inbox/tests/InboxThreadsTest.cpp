@@ -1,0 +1,198 @@
+#include "Inbox.h"
+
+#include <QTest>
+
+namespace {
+
+// A live message; `server` is its serverMessageID, `parent` its replyTo (empty: none).
+Message live(const QString& remote, const QString& server, const QString& parent, double sentAt,
+             const QString& scope = QStringLiteral("personal"), ConversationKind kind = ConversationKind::inbox,
+             const QString& conversation = QStringLiteral("c1")) {
+    Message message;
+    message.id = QUuid::createUuid();
+    message.sender = QStringLiteral("Sender ") + remote;
+    message.subject = QStringLiteral("Subject ") + remote;
+    message.body = QStringLiteral("Body ") + remote;
+    message.color = liveMessageColor;
+    message.unread = true;
+    message.scope = InboxScope(scope);
+    message.kind = kind;
+    message.conversationID = conversation;
+    message.senderAccountID = QStringLiteral("u-") + remote;
+    message.remoteID = remote;
+    if (!server.isEmpty())
+        message.serverMessageID = server;
+    if (!parent.isEmpty())
+        message.replyTo = parent;
+    message.sentAt = sentAt;
+    return message;
+}
+
+QStringList remotes(const QList<Message>& messages) {
+    QStringList result;
+    for (const Message& message : messages)
+        result << message.remoteIDText();
+    return result;
+}
+
+const Message& byRemote(const Inbox& inbox, const QString& remote) {
+    for (const Message& message : inbox.messages()) {
+        if (message.remoteID == remote)
+            return message;
+    }
+    qFatal("no such message");
+}
+
+} // namespace
+
+class InboxThreadsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threadKeys_data() {
+        QTest::addColumn<QList<Message>>("messages");
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("key");
+        const QList<Message> chain = {live("a", "m1", "", 1), live("b", "m2", "m1", 2), live("c", "m3", "m2", 3)};
+        QTest::newRow("root") << chain << "a" << "personal:c1:m1";
+        QTest::newRow("reply two deep") << chain << "c" << "personal:c1:m1";
+        QTest::newRow("missing parent") << QList<Message>{live("a", "m5", "gone", 1)} << "a" << "personal:c1:gone";
+        QTest::newRow("parent in another conversation is not found")
+            << QList<Message>{live("a", "m1", "", 1, "personal", ConversationKind::inbox, "c2"), live("b", "m2", "m1", 2)}
+            << "b" << "personal:c1:m1";
+        const QList<Message> loop = {live("a", "mA", "mB", 1), live("b", "mB", "mA", 2)};
+        QTest::newRow("loop from a") << loop << "a" << "personal:c1:mA";
+        QTest::newRow("loop from b") << loop << "b" << "personal:c1:mB";
+        const QList<Message> tail = {live("x", "mX", "mA", 0), live("a", "mA", "mB", 1), live("b", "mB", "mA", 2)};
+        QTest::newRow("chain running into a loop") << tail << "x" << "personal:c1:mB";
+        QTest::newRow("team thread is one conversation")
+            << QList<Message>{live("t", "m1", "m0", 1, "team-1", ConversationKind::thread, "conv")} << "t" << "team-1:conv:";
+        QTest::newRow("team direct is one conversation")
+            << QList<Message>{live("d", "m1", "", 1, "team-1", ConversationKind::direct, "conv")} << "d" << "team-1:conv:";
+        QTest::newRow("team inbox walks to its root")
+            << QList<Message>{live("r", "m1", "", 1, "team-1"), live("s", "m2", "m1", 2, "team-1")} << "s" << "team-1:c1:m1";
+    }
+    void threadKeys() {
+        QFETCH(QList<Message>, messages);
+        QFETCH(QString, remote);
+        QFETCH(QString, key);
+        Inbox inbox(true);
+        inbox.setMessages(messages);
+        QCOMPARE(inbox.threadKey(byRemote(inbox, remote)), key);
+    }
+
+    void keyWithoutServerIDUsesTheLocalID() {
+        Inbox inbox(true);
+        inbox.setMessages({live("a", "", "", 1)});
+        const Message& message = inbox.messages().first();
+        QCOMPARE(inbox.threadKey(message), "personal:c1:" + uuidString(message.id));
+        // A changed copy is walked afresh rather than answered from the index.
+        Message moved = message;
+        moved.replyTo = QStringLiteral("elsewhere");
+        QCOMPARE(inbox.threadKey(moved), QStringLiteral("personal:c1:elsewhere"));
+
+        Inbox demo(false);
+        QCOMPARE(demo.threadKey(demo.messages().first()), uuidString(demo.messages().first().id));
+    }
+
+    void threadsListedOnceByEarliestMember() {
+        Inbox inbox(true);
+        Message hidden = live("h", "m9", "m1", 0.5);
+        hidden.released = false;
+        // Newest first, as a snapshot orders them; b and c answer a parent that is not here.
+        inbox.setMessages({live("c", "m4", "gone", 4), live("z", "m7", "", 3.5), live("a", "m1", "", 1),
+                           live("b", "m3", "gone", 3), live("y", "m2", "m1", 2), hidden});
+        QCOMPARE(remotes(inbox.visible()), (QStringList{"b", "z", "a"}));
+        QCOMPARE(remotes(inbox.members(byRemote(inbox, "y"))), (QStringList{"a", "y"}));
+        QCOMPARE(remotes(inbox.members(byRemote(inbox, "h"))), (QStringList{"a", "y"}));
+
+        // Focus pulls the whole thread to the top, still shown by its earliest member.
+        inbox.toggleFocus(byRemote(inbox, "y"));
+        QCOMPARE(remotes(inbox.visible()), (QStringList{"a", "b", "z"}));
+        QVERIFY(inbox.cardIsFocused(byRemote(inbox, "a")));
+        QCOMPARE(inbox.cardFocusTarget(byRemote(inbox, "a")).remoteIDText(), QStringLiteral("y"));
+        QVERIFY(!inbox.cardIsFocused(byRemote(inbox, "z")));
+        QCOMPARE(inbox.cardFocusTarget(byRemote(inbox, "b")).remoteIDText(), QStringLiteral("c"));
+
+        // The caches follow every write of the messages.
+        QList<Message> later = inbox.messages();
+        later.append(live("w", "m8", "m2", 0.1));
+        inbox.setMessages(later);
+        QCOMPARE(remotes(inbox.members(byRemote(inbox, "y"))), (QStringList{"w", "a", "y"}));
+    }
+
+    void membersBreakTiesByIDText() {
+        Inbox inbox(true);
+        Message first = live("a", "m1", "", 5);
+        Message second = live("b", "m2", "m1", 5);
+        first.id = QUuid::fromString(QStringLiteral("ffffffff-0000-0000-0000-000000000000"));
+        second.id = QUuid::fromString(QStringLiteral("0fffffff-0000-0000-0000-000000000000"));
+        inbox.setMessages({first, second});
+        QCOMPARE(remotes(inbox.members(first)), (QStringList{"b", "a"}));
+    }
+
+    void pendingReplyKeepsItsRowIdentity() {
+        Inbox inbox(true);
+        inbox.setAccountID(QStringLiteral("u-me"));
+        Message root = live("a", "m1", "", 1);
+        Message mine = live("b", "m2", "m1", 2);
+        mine.senderAccountID = QStringLiteral("u-me");
+        inbox.setMessages({root, mine});
+        const QString key = inbox.threadKey(root);
+        const QUuid pendingID = QUuid::createUuid();
+        inbox.setPendingReplies({PendingReply{pendingID, key, QStringLiteral("Thanks!"), std::nullopt, QString()},
+                                 PendingReply{QUuid::createUuid(), QStringLiteral("personal:c1:other"),
+                                              QStringLiteral("Elsewhere"), std::nullopt, QString()}});
+        QVERIFY(inbox.hasSendingReplies());
+
+        QList<ConversationReply> rows = inbox.replyRows(root, true);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].sender, QStringLiteral("You"));
+        QCOMPARE(rows[0].message->remoteIDText(), QStringLiteral("b"));
+        QCOMPARE(rows[1].id, pendingID);
+        QCOMPARE(rows[1].sender, QStringLiteral("You"));
+        QVERIFY(!rows[1].message);
+
+        inbox.confirmReply(pendingID, QStringLiteral("m3"), QStringLiteral("quarantined"));
+        rows = inbox.replyRows(root, true);
+        QCOMPARE(rows.last().status, QStringLiteral("Sent · awaiting review"));
+        QCOMPARE(rows.last().id, pendingID);
+        QVERIFY(inbox.hasSendingReplies()); // the other reply is still on its way
+
+        // The confirmed message arrives: one row, the member, under the pending row's identity.
+        inbox.setMessages({root, mine, live("c", "m3", "m2", 3)});
+        rows = inbox.replyRows(root, true);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.last().id, pendingID);
+        QVERIFY(rows.last().message);
+        QCOMPARE(rows.last().message->remoteIDText(), QStringLiteral("c"));
+        QCOMPARE(inbox.replyRows(root, false).size(), 3);
+    }
+
+    void openingAThreadQueuesOneReadPerUnreadMember() {
+        Inbox inbox(true);
+        Message read = live("d", "m4", "m1", 4);
+        read.unread = false;
+        inbox.setMessages({live("a", "m1", "", 1), live("b", "m2", "m1", 2), live("c", "m3", "m2", 3), read});
+        inbox.select(byRemote(inbox, "b"));
+        QCOMPARE(inbox.changes().size(), 3);
+        for (const LocalChange& change : inbox.changes())
+            QCOMPARE(change.operation, QStringLiteral("read"));
+        QCOMPARE(inbox.totalUnreadCount(), 0);
+        QCOMPARE(inbox.revision(), 1);
+        QVERIFY(inbox.drainingChanges());
+
+        // Focus then unfocus: both queued in order, the screen shows the last word.
+        const Message target = byRemote(inbox, "c");
+        inbox.toggleFocus(target);
+        inbox.toggleFocus(target);
+        QCOMPARE(inbox.changes().size(), 5);
+        QCOMPARE(inbox.changes()[3].operation, QStringLiteral("focus"));
+        QCOMPARE(inbox.changes()[4].operation, QStringLiteral("unfocus"));
+        QVERIFY(!inbox.focusedIDs().contains(target.id));
+        QCOMPARE(inbox.revision(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(InboxThreadsTest)
+#include "InboxThreadsTest.moc"
