@@ -14,11 +14,35 @@ set_target_properties(tavrin_listrules PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # `ListRules` is the QML face of those rules, registered in the TavrinNotch module.
 target_sources(tavrin_views PRIVATE ${_list_dir}/list/ListRules.h ${_list_dir}/list/ListRules.cpp)
-target_link_libraries(tavrin_views PRIVATE tavrin_listrules)
+target_link_libraries(tavrin_views PRIVATE tavrin_listrules tavrin_inbox)
 
 set(_list_qml
   qml/list/TopRow.qml
   qml/list/InboxListContent.qml
+  qml/list/Avatar.qml
+  qml/list/EmptyState.qml
+  qml/list/ErrorRow.qml
+  qml/list/FilterBar.qml
+  qml/list/FilterMenu.qml
+  qml/list/FocusButton.qml
+  qml/list/Glyph.qml
+  qml/list/IconButton.qml
+  qml/list/LabelChip.qml
+  qml/list/LabelFilter.qml
+  qml/list/LabelSwatch.qml
+  qml/list/ListHeader.qml
+  qml/list/MenuTracker.qml
+  qml/list/MessageCard.qml
+  qml/list/MessageCardHighlight.qml
+  qml/list/MetaText.qml
+  qml/list/NotchMenu.qml
+  qml/list/NotchMenuItem.qml
+  qml/list/PlainButton.qml
+  qml/list/RollingCount.qml
+  qml/list/SummaryRow.qml
+  qml/list/TeamLabelControl.qml
+  qml/list/UnreadIndicator.qml
+  qml/list/ViewTab.qml
 )
 qt_target_qml_sources(tavrin_views QML_FILES ${_list_qml})
 
@@ -28,4 +52,13 @@ if(TAVRIN_BUILD_TESTS)
   target_link_libraries(views_list_rules_test PRIVATE tavrin_listrules Qt6::Test tavrin_warnings)
   add_test(NAME views.listRules COMMAND views_list_rules_test)
   set_tests_properties(views.listRules PROPERTIES LABELS sanitize)
+
+  find_package(Qt6 REQUIRED COMPONENTS QuickTest)
+  add_executable(views_list_qml_test ${_list_dir}/list/tests/ListViewsTest.cpp)
+  target_link_libraries(views_list_qml_test PRIVATE tavrin_views tavrin_viewsplugin tavrin_inbox
+                        Qt6::QuickTest Qt6::Quick Qt6::QuickControls2 tavrin_warnings)
+  target_compile_definitions(views_list_qml_test PRIVATE
+                             QUICK_TEST_SOURCE_DIR="${_list_dir}/list/tests/qml")
+  add_test(NAME views.listQml COMMAND views_list_qml_test)
+  set_tests_properties(views.listQml PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()

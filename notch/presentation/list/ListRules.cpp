@@ -1,6 +1,7 @@
 #include "ListRules.h"
 
 #include "LabelColors.h"
+#include "Inbox.h"
 #include "ListTexts.h"
 
 namespace {
@@ -17,6 +18,36 @@ QColor ListRules::labelColor(const QString& label, const QVariant& scopeColors) 
 }
 
 QString ListRules::colorKey(const QString& label) const { return LabelColors::colorKey(label); }
+
+QStringList ListRules::demoTeamLabels() {
+    QStringList labels;
+    for (const Message& sample : Inbox::samples()) {
+        if (sample.scope == InboxScope::demoTeam() && !sample.category.isEmpty() && !labels.contains(sample.category))
+            labels.append(sample.category);
+    }
+    return labels;
+}
+
+QString ListRules::scopeTitle(const QVariantMap& scopeNames, const QString& scope) const {
+    const auto it = scopeNames.constFind(scope);
+    return it == scopeNames.cend() ? QString(fallbackScopeName) : it.value().toString();
+}
+
+bool ListRules::canFocus(const QVariant& message, bool live) const {
+    if (!message.canConvert<Message>())
+        return false;
+    const Message value = message.value<Message>();
+    return value.released && (!live || !value.remoteID.value_or(QString()).isEmpty());
+}
+
+int ListRules::countInScope(const QVariantList& messages, const QString& scope) const {
+    int count = 0;
+    for (const QVariant& value : messages) {
+        if (value.canConvert<Message>() && value.value<Message>().scope.rawValue == scope)
+            ++count;
+    }
+    return count;
+}
 
 QString ListRules::indicatorAccessibleName(int unreadCount, const QString& scopeName, int totalUnreadCount) const {
     return ListTexts::indicatorAccessibleName(unreadCount, scopeName, totalUnreadCount);

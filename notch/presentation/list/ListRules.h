@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,6 +16,11 @@ class ListRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // Secondary text and the warning colour of the dark notch.
+    Q_PROPERTY(QColor gray READ gray CONSTANT)
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    // The labels a demo team message can be given: the distinct categories of the built-in team messages.
+    Q_PROPERTY(QStringList demoTeamLabels READ demoTeamLabels CONSTANT)
 
 public:
     using QObject::QObject;
@@ -20,6 +28,18 @@ public:
     // `scopeColors` is the current scope's entry of `Inbox.labelColors` (label -> "#rrggbb").
     Q_INVOKABLE QColor labelColor(const QString& label, const QVariant& scopeColors) const;
     Q_INVOKABLE QString colorKey(const QString& label) const;
+
+    static QColor gray() { return QColor(0x8e, 0x8e, 0x93); }
+    static QColor orange() { return QColor(0xff, 0x9f, 0x0a); }
+    static QStringList demoTeamLabels();
+
+    // A scope's title in menus: its entry in `Inbox.scopeNames`, "Inbox" when it has none.
+    Q_INVOKABLE QString scopeTitle(const QVariantMap& scopeNames, const QString& scope) const;
+    // Whether the inbox would act on a focus toggle of this message: it must be released, and a live
+    // message must have a service identity to save the change under.
+    Q_INVOKABLE bool canFocus(const QVariant& message, bool live) const;
+    // How many of these messages belong to the scope (the "Focused" tab counts the current scope only).
+    Q_INVOKABLE int countInScope(const QVariantList& messages, const QString& scope) const;
 
     Q_INVOKABLE QString indicatorAccessibleName(int unreadCount, const QString& scopeName,
                                                 int totalUnreadCount) const;

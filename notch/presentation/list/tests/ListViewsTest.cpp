@@ -1,0 +1,78 @@
+// Runs the list views' Qt Quick tests against real inboxes: the demo inbox as the app builds it, and a
+// live inbox that never syncs, whose loading and error texts the fixture sets.
+
+#include "Inbox.h"
+
+#include <QQmlEngine>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
+
+class ListFixture : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QObject* demoInbox() { return adopt(new Inbox(false)); }
+    Q_INVOKABLE QObject* liveInbox() { return adopt(new Inbox(true)); }
+
+    Q_INVOKABLE void setArrivalPeriod(QObject* inbox, int ms) {
+        as(inbox)->setArrivalPeriod(std::chrono::milliseconds(ms));
+    }
+    Q_INVOKABLE void setLoading(QObject* inbox, bool loading) { as(inbox)->setLoading(loading); }
+    Q_INVOKABLE void setConnectionError(QObject* inbox, const QString& error) {
+        as(inbox)->setConnectionError(error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+    }
+    Q_INVOKABLE void setLabelColors(QObject* inbox, const QString& scope, const QVariantMap& colors) {
+        QHash<QString, QString> table;
+        for (auto it = colors.cbegin(); it != colors.cend(); ++it)
+            table.insert(it.key(), it.value().toString());
+        as(inbox)->setLabelColors({{InboxScope(scope), table}});
+    }
+    // A released live message of the personal inbox with a service identity, so it can be focused.
+    Q_INVOKABLE void addLiveMessage(QObject* inbox, const QString& sender, const QString& subject,
+                                    const QString& category) {
+        Inbox* target = as(inbox);
+        Message message;
+        message.id = QUuid::createUuid();
+        message.sender = sender;
+        message.initials = sender.left(2).toUpper();
+        message.subject = subject;
+        message.category = category;
+        message.color = liveMessageColor;
+        message.conversation = QStringLiteral("Personal message");
+        message.conversationID = QStringLiteral("conversation-") + message.id.toString(QUuid::WithoutBraces);
+        message.remoteID = QStringLiteral("remote-") + message.id.toString(QUuid::WithoutBraces);
+        message.serverMessageID = message.remoteID;
+        QList<Message> messages = target->messages();
+        messages.append(message);
+        target->setMessages(messages);
+    }
+
+private:
+    QObject* adopt(Inbox* inbox) {
+        // The inbox must outlive every view bound to it within a test; the fixture owns it.
+        inbox->setParent(this);
+        return inbox;
+    }
+    static Inbox* as(QObject* object) { return qobject_cast<Inbox*>(object); }
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        // The module sits at the resource root with Qt 6.4 and under /qt/qml with later versions.
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        qmlRegisterSingletonInstance("ListTest", 1, 0, "Fixture", new ListFixture(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(views_list, Setup)
+
+#include "ListViewsTest.moc"

@@ -1,0 +1,170 @@
+import QtQuick
+import QtTest
+import TavrinNotch
+import ListTest
+
+Item {
+    id: host
+    width: 440
+    height: 60
+
+    readonly property color pink: Qt.rgba(237 / 255, 181 / 255, 194 / 255, 1)
+
+    Component {
+        id: rowComponent
+        TopRow {
+            focusPink: host.pink
+            accent: Qt.rgba(0.75, 0.96, 0.48, 1)
+            doubleClickInterval: 120
+        }
+    }
+
+    TestCase {
+        name: "TopRow"
+        when: windowShown
+
+        function makeRow(inbox) {
+            const row = createTemporaryObject(rowComponent, host, { inbox: inbox })
+            verify(row)
+            return row
+        }
+
+        // Text keeps 8-bit colours, so compare as "#aarrggbb".
+        function sameColor(a, b) { return String(a) === String(b) }
+
+        function indicatorOf(row) { return findChild(row, "unreadIndicator") }
+        function shown(row, name) {
+            const item = findChild(row, name)
+            return item !== null && item.visible
+        }
+
+        function test_indicatorCollapsedAndExpanded() {
+            const inbox = Fixture.demoInbox()
+            const row = makeRow(inbox)
+            const indicator = indicatorOf(row)
+
+            // Collapsed: the total over every inbox, alone in a 16-wide frame.
+            compare(findChild(row, "countText").text, "4")
+            compare(indicator.width, 16)
+            verify(!shown(row, "indicatorHere"))
+            verify(!shown(row, "indicatorOther"))
+            verify(!shown(row, "rowTitle"))
+
+            // Expanded on the personal inbox: 2 here, 2 in the other inbox, in pink.
+            inbox.open()
+            compare(indicator.width, 112)
+            tryCompare(findChild(row, "countText"), "text", "2")
+            verify(shown(row, "indicatorHere"))
+            verify(shown(row, "indicatorDot"))
+            compare(findChild(row, "indicatorOther").text, "2")
+            verify(sameColor(findChild(row, "indicatorOther").color, Qt.rgba(host.pink.r, host.pink.g, host.pink.b, 0.85)))
+            tryVerify(() => shown(row, "rowTitle"))
+            compare(indicator.Accessible.name, "2 unread Personal inbox, 2 in other inboxes")
+
+            // Every unread message in the current inbox: no dot, no "other".
+            for (const message of inbox.visible)
+                inbox.select(message)
+            inbox.selectedID = ""
+            inbox.switchScope("demo-team-launch")
+            compare(inbox.totalUnreadCount, 2)
+            tryCompare(findChild(row, "countText"), "text", "2")
+            verify(shown(row, "indicatorHere"))
+            verify(!shown(row, "indicatorDot"))
+            verify(!shown(row, "indicatorOtherWord"))
+            compare(indicator.Accessible.name, "2 unread Launch crew, 0 in other inboxes")
+            compare(findChild(row, "topRow").Accessible.name, "Tavrin, 2 unread messages across inboxes")
+        }
+
+        function test_scopeMenuOrderAndCheckMark() {
+            const inbox = Fixture.demoInbox()
+            const row = makeRow(inbox)
+            const indicator = indicatorOf(row)
+            let began = 0
+            row.menuBegan.connect(() => began += 1)
+
+            indicator.clicked()
+            const menu = indicator.menu
+            tryCompare(menu, "opened", true)
+            verify(row.menuOpen)
+            compare(began, 1)
+            // Equal counts sort by name.
+            compare(menu.count, 2)
+            compare(menu.itemAt(0).text, "Launch crew \u00B7 2 unread")
+            compare(menu.itemAt(1).text, "Personal inbox \u00B7 2 unread \u2713")
+
+            menu.itemAt(0).triggered()
+            tryCompare(menu, "visible", false)
+            verify(!row.menuOpen)
+            compare(inbox.scope, "demo-team-launch")
+            verify(inbox.pinned)
+            verify(inbox.expanded)
+
+            // Reading a personal message moves the team inbox ahead for good and the check mark follows.
+            inbox.switchScope("personal")
+            inbox.select(inbox.visible[0])
+            indicator.clicked()
+            tryCompare(menu, "opened", true)
+            compare(menu.itemAt(0).text, "Launch crew \u00B7 2 unread")
+            compare(menu.itemAt(1).text, "Personal inbox \u00B7 1 unread \u2713")
+            menu.close()
+        }
+
+        function test_singleClickPinsDoubleClickCollapses() {
+            const inbox = Fixture.demoInbox()
+            const row = makeRow(inbox)
+            const area = findChild(row, "topRow")
+
+            mouseClick(area, 40, area.height / 2)
+            verify(!inbox.expanded) // waits out the double-click interval
+            tryCompare(inbox, "expanded", true)
+            verify(inbox.pinned)
+
+            mouseDoubleClickSequence(area, 40, area.height / 2)
+            compare(inbox.expanded, false)
+            compare(inbox.pinned, false)
+            wait(row.doubleClickInterval * 2)
+            compare(inbox.expanded, false) // the double click was not also a single click
+        }
+
+        function test_arrivalTurnsTheCountPink() {
+            const inbox = Fixture.demoInbox()
+            Fixture.setArrivalPeriod(inbox, 400)
+            const row = makeRow(inbox)
+            const icon = findChild(row, "rowIcon")
+            tryCompare(icon, "opacity", 0.7)
+            inbox.simulate("demo-team-launch")
+            compare(findChild(row, "countText").text, "5")
+            tryVerify(() => sameColor(findChild(row, "countText").color,
+                                      Qt.rgba(host.pink.r, host.pink.g, host.pink.b, 0.85)))
+            tryCompare(icon, "opacity", 1)
+            // The count turns white again when the arrival period ends.
+            tryVerify(() => sameColor(findChild(row, "countText").color, Qt.rgba(1, 1, 1, 0.85)))
+        }
+
+        function test_rowAbsentWhenCollapsedWithNothingUnread() {
+            const inbox = Fixture.liveInbox()
+            const row = makeRow(inbox)
+            compare(row.implicitHeight, 0)
+            verify(!findChild(row, "topRow").visible)
+            inbox.open()
+            compare(row.implicitHeight, inbox.topInset + 10)
+            verify(findChild(row, "topRow").visible)
+        }
+
+        function test_reduceMotionCrossFadesTheCount() {
+            const inbox = Fixture.demoInbox()
+            const row = makeRow(inbox)
+            const count = findChild(row, "countText")
+
+            inbox.simulate("personal")
+            verify(count.y > 0) // rolls up from below
+            tryCompare(count, "y", 0)
+
+            row.reduceMotion = true
+            inbox.simulate("personal")
+            compare(count.y, 0)
+            verify(count.opacity < 1) // fades in where it stands
+            tryCompare(count, "opacity", 1)
+        }
+    }
+}

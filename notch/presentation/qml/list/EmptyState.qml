@@ -1,0 +1,57 @@
+import QtQuick
+import TavrinNotch
+
+// Why the list is empty: still connecting, unavailable, nothing matching, or nothing in this view.
+Item {
+    id: empty
+
+    property var inbox
+    property color accent
+    property color focusPink
+    readonly property bool focusedView: inbox ? inbox.filter === "focused" : false
+    readonly property string title: inbox ? ListRules.emptyTitle(inbox.loading, !!inbox.connectionError, inbox.query,
+                                                                 inbox.label, inbox.filter) : ""
+    readonly property string subtitle: inbox ? ListRules.emptySubtitle(inbox.filter) : ""
+
+    implicitHeight: column.implicitHeight + 2 * 42
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        width: parent.width
+        spacing: 8
+
+        Glyph {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: empty.focusedView ? "circle" : "checkmark.circle"
+            size: 27
+            lineWidth: 1.4
+            color: empty.focusedView ? empty.focusPink : empty.accent
+        }
+        Text {
+            objectName: "emptyTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: empty.title
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: "white"
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            objectName: "emptySubtitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: empty.subtitle
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: ListRules.gray
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

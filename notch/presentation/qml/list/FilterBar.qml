@@ -1,0 +1,57 @@
+import QtQuick
+import TavrinNotch
+
+// View tabs, then the label filter and the filter menu.
+Row {
+    id: bar
+
+    property var inbox
+    property color focusPink
+    property var tracker: null
+    readonly property bool personal: inbox ? inbox.scope === "personal" : true
+
+    spacing: 6
+
+    function choose(filter) {
+        if (inbox.filter !== filter)
+            inbox.filter = filter
+        inbox.kind = ""
+    }
+
+    ViewTab {
+        objectName: "tabInbox"
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Inbox"
+        selected: bar.inbox && bar.inbox.filter === "all"
+        onClicked: bar.choose("all")
+    }
+    ViewTab {
+        objectName: "tabDirect"
+        anchors.verticalCenter: parent.verticalCenter
+        // Direct conversations live in team inboxes; the personal inbox has none to show.
+        visible: !bar.personal
+        text: bar.inbox ? ListRules.directTabTitle(bar.inbox.directUnreadCount) : ""
+        selected: bar.inbox && bar.inbox.filter === "direct"
+        onClicked: bar.choose("direct")
+    }
+    ViewTab {
+        objectName: "tabFocused"
+        anchors.verticalCenter: parent.verticalCenter
+        tint: bar.focusPink
+        text: bar.inbox ? ListRules.focusedTabTitle(ListRules.countInScope(bar.inbox.focusedMessages, bar.inbox.scope)) : ""
+        selected: bar.inbox && bar.inbox.filter === "focused"
+        onClicked: bar.choose("focused")
+    }
+    LabelFilter {
+        objectName: "labelFilter"
+        anchors.verticalCenter: parent.verticalCenter
+        inbox: bar.inbox
+        tracker: bar.tracker
+    }
+    FilterMenu {
+        objectName: "filterButton"
+        anchors.verticalCenter: parent.verticalCenter
+        inbox: bar.inbox
+        tracker: bar.tracker
+    }
+}

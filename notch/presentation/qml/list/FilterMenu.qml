@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TavrinNotch
+
+// The filter menu: all, unread, the review view (demo), and the conversation kinds of team inboxes.
+IconButton {
+    id: filterButton
+
+    property var inbox
+    property var tracker: null
+    readonly property bool personal: inbox ? inbox.scope === "personal" : true
+    readonly property bool narrowed: inbox ? ListRules.summary(inbox.filter, inbox.kind, personal) !== "" : false
+    readonly property alias menu: filterMenu
+
+    symbol: "line.3.horizontal.decrease"
+    symbolColor: narrowed ? "white" : ListRules.gray
+    tip: "Filter messages"
+    Accessible.role: Accessible.ButtonMenu
+
+    onClicked: {
+        syncItems()
+        filterMenu.popup(filterButton, 0, filterButton.height + 4)
+    }
+
+    // The review view exists only in demo mode, the kinds only outside the personal inbox; the menu
+    // gets exactly the items that apply each time it opens.
+    function syncItems() {
+        const wantReview = !inbox.live
+        const hasReview = filterMenu.itemAt(2) === reviewItem
+        if (wantReview && !hasReview)
+            filterMenu.insertItem(2, reviewItem)
+        else if (!wantReview && hasReview)
+            filterMenu.takeItem(2)
+
+        const wantKinds = !personal
+        const last = filterMenu.count - 1
+        const hasKinds = last >= 0 && filterMenu.menuAt(last) === conversations
+        if (wantKinds && !hasKinds)
+            filterMenu.addMenu(conversations)
+        else if (!wantKinds && hasKinds)
+            filterMenu.takeMenu(last)
+    }
+
+    property NotchMenuItem reviewItem: NotchMenuItem {
+        objectName: "reviewItem"
+        text: filterButton.inbox ? ListRules.reviewItemTitle(filterButton.personal, filterButton.inbox.reviewCount) : ""
+        onTriggered: filterButton.inbox.filter = "review"
+    }
+
+    property NotchMenu conversations: NotchMenu {
+        objectName: "conversationsMenu"
+        title: "Conversations"
+        tracker: filterButton.tracker
+        NotchMenuItem {
+            text: "All conversations"
+            onTriggered: filterButton.inbox.kind = ""
+        }
+        NotchMenuItem {
+            text: "Shared inbox"
+            onTriggered: {
+                filterButton.inbox.filter = "all"
+                filterButton.inbox.kind = "Shared inbox"
+            }
+        }
+        NotchMenuItem {
+            text: "Thread"
+            onTriggered: {
+                filterButton.inbox.filter = "all"
+                filterButton.inbox.kind = "Thread"
+            }
+        }
+    }
+
+    NotchMenu {
+        id: filterMenu
+        objectName: "filterMenu"
+        tracker: filterButton.tracker
+
+        NotchMenuItem {
+            text: "All messages"
+            onTriggered: filterButton.inbox.filter = "all"
+        }
+        NotchMenuItem {
+            text: filterButton.inbox ? ListRules.unreadItemTitle(filterButton.inbox.unreadCount) : ""
+            onTriggered: filterButton.inbox.filter = "unread"
+        }
+        MenuSeparator {
+            contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Shapes
+
+// A small line symbol drawn in a 16 x 16 box and scaled to `size`, so icons stay crisp at every
+// point size without shipping image files.
+Item {
+    id: glyph
+
+    property string name
+    property real size: 13
+    property color color: "white"
+    property real lineWidth: 1.6
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    readonly property var paths: ({
+        "chevron.down": "M 3 6 L 8 11 L 13 6",
+        "chevron.up": "M 3 10.5 L 8 5.5 L 13 10.5",
+        "magnifyingglass": "M 11.5 7 A 4.5 4.5 0 1 1 2.5 7 A 4.5 4.5 0 1 1 11.5 7 M 10.4 10.4 L 14.2 14.2",
+        "line.3.horizontal.decrease": "M 1.5 4 L 14.5 4 M 4 8 L 12 8 M 6.5 12 L 9.5 12",
+        "tag": "M 2 2 L 7.6 2 L 14.2 8.6 L 8.6 14.2 L 2 7.6 Z M 6 5 A 1 1 0 1 1 4 5 A 1 1 0 1 1 6 5",
+        "checkmark": "M 3 8.6 L 6.4 12 L 13 4.6",
+        "circle": "M 14.5 8 A 6.5 6.5 0 1 1 1.5 8 A 6.5 6.5 0 1 1 14.5 8",
+        "checkmark.circle": "M 14.5 8 A 6.5 6.5 0 1 1 1.5 8 A 6.5 6.5 0 1 1 14.5 8 M 5 8.3 L 7.2 10.5 L 11.2 5.8"
+    })
+
+    Shape {
+        width: 16
+        height: 16
+        scale: glyph.size / 16
+        transformOrigin: Item.TopLeft
+        layer.enabled: true
+        layer.samples: 4
+        layer.smooth: true
+
+        ShapePath {
+            strokeColor: glyph.color
+            strokeWidth: glyph.lineWidth
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: glyph.paths[glyph.name] || "" }
+        }
+    }
+}

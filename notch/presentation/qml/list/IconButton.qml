@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A symbol in a 28 x 28 frame, with its tooltip doubling as the accessible name.
+AbstractButton {
+    id: button
+
+    property string symbol
+    property real symbolSize: 13
+    property color symbolColor: "white"
+    property string tip
+
+    implicitWidth: 28
+    implicitHeight: 28
+    padding: 0
+    hoverEnabled: true
+
+    ToolTip.visible: hovered && tip !== ""
+    ToolTip.delay: 600
+    ToolTip.text: tip
+
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    Accessible.onPressAction: button.clicked()
+
+    contentItem: Item {
+        Glyph {
+            anchors.centerIn: parent
+            name: button.symbol
+            size: button.symbolSize
+            color: button.symbolColor
+        }
+    }
+    background: Rectangle {
+        radius: 8
+        color: button.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+    }
+}

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TavrinNotch
+
+// The list phase: header, error row, filter bar and summary, then the cards or the empty state.
+Item {
+    id: root
+
+    property var inbox
+    property var geometry
+    property color accent
+    property color focusPink
+    property bool reduceMotion
+
+    // Menus of this view that are open (the window keeps taking clicks while one is).
+    readonly property bool menuOpen: tracker.menuOpen
+    signal menuBegan()
+    signal menuEnded()
+
+    readonly property alias searchVisible: header.searchVisible
+    readonly property alias searchFocused: header.searchFocused
+    readonly property int visibleCount: inbox ? inbox.visible.length : 0
+
+    anchors.fill: parent
+
+    MenuTracker {
+        id: tracker
+        onMenuBegan: root.menuBegan()
+        onMenuEnded: root.menuEnded()
+    }
+
+    ListHeader {
+        id: header
+        objectName: "listHeader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        inbox: root.inbox
+        reduceMotion: root.reduceMotion
+        tracker: tracker
+    }
+
+    Column {
+        id: topBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        spacing: 6
+
+        ErrorRow {
+            objectName: "errorRow"
+            width: parent.width
+            inbox: root.inbox
+        }
+        FilterBar {
+            objectName: "filterBar"
+            inbox: root.inbox
+            focusPink: root.focusPink
+            tracker: tracker
+        }
+        SummaryRow {
+            objectName: "summaryRow"
+            width: parent.width
+            inbox: root.inbox
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "messageList"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: topBar.bottom
+        anchors.topMargin: 8
+        anchors.bottom: parent.bottom
+        clip: true
+        spacing: 5
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.inbox ? root.inbox.visible : []
+        reuseItems: false
+
+        delegate: MessageCard {
+            required property var modelData
+            width: ListView.view.width
+            inbox: root.inbox
+            message: modelData
+            focusPink: root.focusPink
+            tracker: tracker
+        }
+
+        EmptyState {
+            objectName: "emptyState"
+            visible: list.count === 0
+            width: list.width
+            inbox: root.inbox
+            accent: root.accent
+            focusPink: root.focusPink
+        }
+    }
+}

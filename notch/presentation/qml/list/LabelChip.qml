@@ -1,0 +1,29 @@
+import QtQuick
+import TavrinNotch
+
+// A label as a small coloured tag: black text on the label's colour.
+Rectangle {
+    id: chip
+
+    property string label
+    // The current scope's label colours (`inbox.labelColors[inbox.scope]`).
+    property var scopeColors
+
+    implicitWidth: text.implicitWidth + 12
+    implicitHeight: text.implicitHeight + 4
+    radius: 4
+    color: ListRules.labelColor(label, scopeColors)
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label
+
+    Text {
+        id: text
+        anchors.centerIn: parent
+        text: chip.label
+        textFormat: Text.PlainText
+        font.pixelSize: 10
+        font.weight: Font.Medium
+        color: "black"
+    }
+}

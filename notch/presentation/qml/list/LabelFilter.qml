@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQml.Models
+import TavrinNotch
+
+// The label filter: the current label (coloured when one is chosen) opening the list of labels.
+AbstractButton {
+    id: labelFilter
+
+    property var inbox
+    property var tracker: null
+    readonly property string current: inbox ? inbox.label : "All labels"
+    readonly property bool everyLabel: current === "All labels"
+    readonly property var scopeColors: inbox && inbox.labelColors ? inbox.labelColors[inbox.scope] : undefined
+    readonly property alias menu: labelMenu
+
+    implicitWidth: Math.min(104, chip.implicitWidth)
+    implicitHeight: Math.max(28, chip.implicitHeight)
+    padding: 0
+    hoverEnabled: true
+
+    ToolTip.visible: hovered && !labelMenu.visible
+    ToolTip.delay: 600
+    ToolTip.text: ListRules.labelFilterTooltip(current)
+
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: ListRules.labelFilterAccessibleName(current)
+    Accessible.description: ToolTip.text
+    Accessible.onPressAction: labelFilter.clicked()
+
+    onClicked: labelMenu.popup(labelFilter, 0, labelFilter.height + 2)
+
+    background: null
+    contentItem: Item {
+        Rectangle {
+            id: chip
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            readonly property real hPad: labelFilter.everyLabel ? 0 : 6
+            readonly property real vPad: labelFilter.everyLabel ? 0 : 3
+            implicitWidth: labelRow.implicitWidth + 2 * hPad
+            implicitHeight: labelRow.implicitHeight + 2 * vPad
+            width: Math.min(implicitWidth, labelFilter.width)
+            height: implicitHeight
+            radius: 4
+            color: labelFilter.everyLabel ? "transparent" : ListRules.labelColor(labelFilter.current, labelFilter.scopeColors)
+
+            Row {
+                id: labelRow
+                x: chip.hPad
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                readonly property color tint: labelFilter.everyLabel ? ListRules.gray : "black"
+                Text {
+                    objectName: "labelFilterText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, 104 - 2 * chip.hPad - 12)
+                    text: labelFilter.current
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: labelRow.tint
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Glyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.down"
+                    size: 8
+                    lineWidth: 2
+                    color: labelRow.tint
+                }
+            }
+        }
+    }
+
+    NotchMenu {
+        id: labelMenu
+        objectName: "labelMenu"
+        tracker: labelFilter.tracker
+
+        NotchMenuItem {
+            text: "All labels"
+            onTriggered: labelFilter.inbox.label = "All labels"
+        }
+        MenuSeparator {
+            contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
+        }
+
+        Instantiator {
+            model: labelFilter.inbox ? labelFilter.inbox.labels : []
+            delegate: NotchMenuItem {
+                required property var modelData
+                text: ListRules.labelMenuItemTitle(modelData, modelData === labelFilter.current)
+                leading: Component {
+                    LabelSwatch { label: modelData; scopeColors: labelFilter.scopeColors }
+                }
+                onTriggered: labelFilter.inbox.label = modelData
+            }
+            onObjectAdded: (index, object) => labelMenu.insertItem(index + 2, object)
+            onObjectRemoved: (index, object) => labelMenu.removeItem(object)
+        }
+    }
+}

@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TavrinNotch
+
+// One message in the list: avatar, sender, subject and metadata; the team label control under it
+// outside the personal inbox; the focus button at the trailing edge.
+Item {
+    id: card
+
+    property var inbox
+    property var message
+    property color focusPink
+    property var tracker: null
+
+    readonly property bool personal: inbox ? inbox.scope === "personal" : true
+    readonly property var members: inbox && message ? (inbox.modelStamp, inbox.members(message)) : []
+    readonly property bool anyUnread: members.length > 0 ? members.some(m => m.unread) : (message ? message.unread : false)
+    readonly property bool cardFocused: inbox && message ? (inbox.modelStamp, inbox.cardIsFocused(message)) : false
+    readonly property var focusTarget: inbox && message ? (inbox.modelStamp, inbox.cardFocusTarget(message)) : message
+    readonly property string subject: message ? (message.kind === "Direct" && members.length > 0
+                                                 ? members[members.length - 1].subject : message.subject) : ""
+    // The metadata's counts follow a middle dot whenever something stands before them.
+    readonly property string dot: personal || (message && message.kind !== "Shared inbox") ? "\u00B7 " : ""
+    readonly property bool showMembers: inbox && inbox.live && members.length > 1
+    readonly property int replyCount: message ? message.replies.length : 0
+    readonly property var scopeColors: inbox && inbox.labelColors ? inbox.labelColors[inbox.scope] : undefined
+
+    implicitHeight: Math.max(column.implicitHeight, focusButton.implicitHeight)
+
+    MessageCardHighlight {
+        anchors.fill: parent
+        focused: card.cardFocused
+        tint: card.focusPink
+        hovered: rowButton.hovered || focusHover.hovered
+        pressed: rowButton.pressed
+    }
+
+    Column {
+        id: column
+        anchors.left: parent.left
+        anchors.right: focusButton.left
+        anchors.verticalCenter: parent.verticalCenter
+
+        AbstractButton {
+            id: rowButton
+            objectName: "rowButton"
+            width: parent.width
+            padding: 11
+            hoverEnabled: true
+
+            Accessible.role: Accessible.Button
+            Accessible.name: {
+                const parts = [card.message ? card.message.sender : ""]
+                if (card.anyUnread)
+                    parts.push("Unopened message")
+                parts.push(card.subject)
+                for (const piece of metadata.children) {
+                    if (piece.visible && piece.text)
+                        parts.push(piece.text)
+                }
+                return parts.join(", ")
+            }
+            Accessible.onPressAction: rowButton.clicked()
+
+            onClicked: card.inbox.select(card.message)
+
+            background: null
+            contentItem: Row {
+                spacing: 11
+
+                Avatar {
+                    initials: card.message ? card.message.initials : ""
+                    tint: card.message ? card.message.color.hex : "white"
+                }
+
+                Column {
+                    width: rowButton.availableWidth - 36 - 11
+                    spacing: 5
+
+                    Row {
+                        spacing: 6
+                        width: parent.width
+                        Text {
+                            objectName: "senderText"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 6 : 0))
+                            text: card.message ? card.message.sender : ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: "white"
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Rectangle {
+                            id: badge
+                            objectName: "newBadge"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: card.anyUnread
+                            width: badgeText.implicitWidth + 10
+                            height: badgeText.implicitHeight + 4
+                            radius: 4
+                            color: Qt.rgba(1, 1, 1, 0.07)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "Unopened message"
+                            Text {
+                                id: badgeText
+                                anchors.centerIn: parent
+                                text: "New"
+                                textFormat: Text.PlainText
+                                font.pixelSize: 9
+                                font.weight: Font.Medium
+                                color: Qt.rgba(1, 1, 1, 0.6)
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "subjectText"
+                        width: parent.width
+                        text: card.subject
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: Qt.rgba(1, 1, 1, 0.75)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+
+                    Row {
+                        id: metadata
+                        objectName: "metadataRow"
+                        spacing: 5
+                        width: parent.width
+                        clip: true
+
+                        LabelChip {
+                            objectName: "labelChip"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: card.personal && card.message && card.message.category !== ""
+                            label: card.message ? card.message.category : ""
+                            scopeColors: card.scopeColors
+                            readonly property string text: label
+                        }
+                        MetaText {
+                            objectName: "conversationText"
+                            visible: !card.personal && card.message && card.message.kind !== "Shared inbox"
+                            text: card.message ? card.message.conversation : ""
+                        }
+                        MetaText {
+                            objectName: "memberText"
+                            visible: card.showMembers
+                            text: card.dot + ListRules.memberCountText(card.members.length)
+                        }
+                        MetaText {
+                            objectName: "replyText"
+                            visible: card.replyCount > 0
+                            text: card.dot + ListRules.replyCountText(card.replyCount)
+                        }
+                        MetaText {
+                            objectName: "reviewText"
+                            visible: card.message ? !card.message.released : false
+                            text: "\u00B7 Review"
+                            color: ListRules.orange
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            visible: !card.personal
+            width: parent.width
+            height: visible ? teamLabel.implicitHeight + 10 : 0
+            TeamLabelControl {
+                id: teamLabel
+                objectName: "teamLabel"
+                x: 58
+                width: implicitWidth
+                height: implicitHeight
+                inbox: card.inbox
+                message: card.message
+                tracker: card.tracker
+            }
+        }
+    }
+
+    FocusButton {
+        id: focusButton
+        objectName: "focusButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        inbox: card.inbox
+        message: card.focusTarget
+        focusPink: card.focusPink
+        HoverHandler { id: focusHover }
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import TavrinNotch
+
+// One piece of a card's metadata line.
+Text {
+    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+    textFormat: Text.PlainText
+    font.pixelSize: 10
+    color: ListRules.gray
+    maximumLineCount: 1
+    elide: Text.ElideRight
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}

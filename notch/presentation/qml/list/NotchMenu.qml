@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The dark menu every control of the notch opens. It reports opening and closing to `tracker`.
+Menu {
+    id: menu
+
+    property var tracker: null
+
+    onOpened: if (tracker) tracker.began()
+    onClosed: if (tracker) tracker.ended()
+
+    padding: 5
+    font.pixelSize: 13
+
+    background: Rectangle {
+        implicitWidth: 180
+        color: "#2a2a2c"
+        radius: 8
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+    }
+
+    delegate: NotchMenuItem {}
+}

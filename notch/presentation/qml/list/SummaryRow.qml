@@ -1,0 +1,45 @@
+import QtQuick
+import TavrinNotch
+
+// What narrows the list (unread, review, a conversation kind), and "Clear" to show everything again.
+Item {
+    id: summaryRow
+
+    property var inbox
+    readonly property bool personal: inbox ? inbox.scope === "personal" : true
+    readonly property string summary: inbox ? ListRules.summary(inbox.filter, inbox.kind, personal) : ""
+
+    visible: summary !== ""
+    implicitHeight: visible ? Math.max(summaryText.implicitHeight, clear.implicitHeight) : 0
+
+    Row {
+        spacing: 8
+        anchors.verticalCenter: parent.verticalCenter
+        Text {
+            id: summaryText
+            objectName: "summaryText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, summaryRow.width - clear.width - 8)
+            text: summaryRow.summary
+            textFormat: Text.PlainText
+            font.pixelSize: 10
+            color: ListRules.gray
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        PlainButton {
+            id: clear
+            objectName: "clearButton"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Clear"
+            font.pixelSize: 10
+            onClicked: {
+                summaryRow.inbox.filter = "all"
+                summaryRow.inbox.kind = ""
+                summaryRow.inbox.label = "All labels"
+            }
+        }
+    }
+}

@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TavrinNotch
+
+// The top row of the notch: icon, title (open only), the gap over the hardware notch and the unread
+// indicator. A click pins the inbox open; a double click collapses it.
+Item {
+    id: root
+
+    property var inbox
+    property var geometry
+    property color accent
+    property color focusPink
+    property bool reduceMotion
+
+    // Menus of this row that are open (the window keeps taking clicks while one is).
+    readonly property bool menuOpen: tracker.menuOpen
+    signal menuBegan()
+    signal menuEnded()
+
+    // How long a first click waits for a second one before it counts as a single click.
+    property int doubleClickInterval: Qt.styleHints.mouseDoubleClickInterval
+
+    readonly property bool expanded: inbox ? inbox.expanded : false
+    readonly property int totalUnread: inbox ? inbox.totalUnreadCount : 0
+    readonly property bool present: inbox !== undefined && inbox !== null && (expanded || totalUnread > 0)
+    readonly property real rowHeight: !inbox ? 0
+                                     : expanded ? inbox.topInset + 10
+                                     : (totalUnread > 0 || inbox.hasNotch) ? inbox.topInset : 0
+    readonly property real horizontalPadding: expanded ? 20 : 6
+    readonly property real spacing: expanded ? 8 : 2
+
+    anchors.fill: parent
+    implicitHeight: present ? rowHeight : 0
+
+    function pinAndOpen() {
+        inbox.pinned = true
+        inbox.open()
+    }
+
+    MenuTracker {
+        id: tracker
+        onMenuBegan: root.menuBegan()
+        onMenuEnded: root.menuEnded()
+    }
+
+    Item {
+        id: row
+        objectName: "topRow"
+        visible: root.present
+        width: parent.width
+        height: root.rowHeight
+
+        Accessible.role: Accessible.Button
+        Accessible.name: ListRules.rowAccessibleName(root.totalUnread)
+        Accessible.description: "Click to keep open. Double-click to collapse."
+        Accessible.onPressAction: root.pinAndOpen()
+
+        // A double click must not also count as a single click, so the single click waits out the
+        // double-click interval.
+        Timer {
+            id: singleClick
+            interval: root.doubleClickInterval
+            onTriggered: root.pinAndOpen()
+        }
+
+        MouseArea {
+            id: gestures
+            objectName: "rowGestures"
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton
+            onClicked: singleClick.restart()
+            onDoubleClicked: {
+                singleClick.stop()
+                root.inbox.close()
+            }
+        }
+
+        HoverHandler { id: rowHover }
+        ToolTip.visible: rowHover.hovered && !indicator.hovered && !tracker.menuOpen
+        ToolTip.delay: 800
+        ToolTip.text: "Click to keep open. Double-click to collapse."
+
+        Image {
+            id: icon
+            objectName: "rowIcon"
+            x: root.horizontalPadding
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.expanded ? 20 : 14
+            height: width
+            sourceSize: Qt.size(40, 40)
+            source: "qrc:/qt/qml/TavrinNotch/resources/social-inbox.svg"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            opacity: root.expanded || (root.inbox && root.inbox.arrival) ? 1 : 0.7
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: NotchMotion.feedbackDuration
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: NotchMotion.feedbackCurve
+                }
+            }
+            Accessible.ignored: true
+        }
+
+        Text {
+            id: title
+            objectName: "rowTitle"
+            anchors.left: icon.right
+            anchors.leftMargin: root.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Tavrin"
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: "white"
+            opacity: root.expanded ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity {
+                enabled: !root.reduceMotion
+                NumberAnimation {
+                    duration: NotchMotion.entranceDuration
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: NotchMotion.entranceCurve
+                }
+            }
+            Accessible.ignored: true
+        }
+
+        UnreadIndicator {
+            id: indicator
+            objectName: "unreadIndicator"
+            anchors.right: parent.right
+            anchors.rightMargin: root.horizontalPadding
+            anchors.verticalCenter: parent.verticalCenter
+            inbox: root.inbox
+            focusPink: root.focusPink
+            reduceMotion: root.reduceMotion
+            expanded: root.expanded
+            tracker: tracker
+        }
+    }
+}

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQml.Models
+import TavrinNotch
+
+// The unread counts at the right of the top row; a button that opens the scope menu.
+AbstractButton {
+    id: unreadIndicator
+
+    property var inbox
+    property color focusPink
+    property bool reduceMotion
+    property bool expanded
+    property var tracker: null
+
+    readonly property int unread: inbox ? inbox.unreadCount : 0
+    readonly property int total: inbox ? inbox.totalUnreadCount : 0
+    readonly property int other: total - unread
+    readonly property bool arrival: inbox ? inbox.arrival : false
+    readonly property alias menu: scopeMenu
+
+    implicitWidth: expanded ? 112 : 16
+    implicitHeight: 24
+    padding: 0
+    hoverEnabled: true
+
+    ToolTip.visible: hovered && !scopeMenu.visible
+    ToolTip.delay: 600
+    ToolTip.text: "Unread messages by inbox"
+
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: inbox ? ListRules.indicatorAccessibleName(unread, inbox.scopeName, total) : ""
+    Accessible.description: ToolTip.text
+    Accessible.onPressAction: unreadIndicator.clicked()
+
+    onClicked: scopeMenu.popup(unreadIndicator, unreadIndicator.width - scopeMenu.width, unreadIndicator.height + 4)
+
+    background: null
+
+    contentItem: Item {
+        Row {
+            id: label
+            objectName: "indicatorLabel"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            property font labelFont: Qt.font({ pixelSize: 10, weight: Font.Medium })
+
+            RollingCount {
+                objectName: "indicatorCount"
+                anchors.verticalCenter: parent.verticalCenter
+                value: unreadIndicator.expanded ? unreadIndicator.unread : unreadIndicator.total
+                font: label.labelFont
+                reduceMotion: unreadIndicator.reduceMotion
+                color: unreadIndicator.arrival ? Qt.rgba(unreadIndicator.focusPink.r, unreadIndicator.focusPink.g,
+                                                   unreadIndicator.focusPink.b, 0.85)
+                                         : Qt.rgba(1, 1, 1, 0.85)
+                Behavior on color { ColorAnimation { duration: NotchMotion.feedbackDuration } }
+            }
+            Text {
+                objectName: "indicatorHere"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: unreadIndicator.expanded
+                text: "here"
+                textFormat: Text.PlainText
+                font: label.labelFont
+                color: Qt.rgba(1, 1, 1, 0.45)
+            }
+            Text {
+                objectName: "indicatorDot"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: unreadIndicator.expanded && unreadIndicator.other >= 1
+                text: "\u00B7"
+                textFormat: Text.PlainText
+                font: label.labelFont
+                color: Qt.rgba(1, 1, 1, 0.3)
+            }
+            Text {
+                objectName: "indicatorOther"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: unreadIndicator.expanded && unreadIndicator.other >= 1
+                text: String(unreadIndicator.other)
+                textFormat: Text.PlainText
+                font: label.labelFont
+                color: Qt.rgba(unreadIndicator.focusPink.r, unreadIndicator.focusPink.g, unreadIndicator.focusPink.b, 0.85)
+            }
+            Text {
+                objectName: "indicatorOtherWord"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: unreadIndicator.expanded && unreadIndicator.other >= 1
+                text: "other"
+                textFormat: Text.PlainText
+                font: label.labelFont
+                color: Qt.rgba(1, 1, 1, 0.45)
+            }
+        }
+    }
+
+    NotchMenu {
+        id: scopeMenu
+        objectName: "scopeMenu"
+        tracker: unreadIndicator.tracker
+
+        Instantiator {
+            model: unreadIndicator.inbox ? unreadIndicator.inbox.sortedScopes : []
+            delegate: NotchMenuItem {
+                required property var modelData
+                text: ListRules.scopeMenuTitle(ListRules.scopeTitle(unreadIndicator.inbox.scopeNames, modelData),
+                                               (unreadIndicator.inbox.modelStamp, unreadIndicator.inbox.unreadCountIn(modelData)),
+                                               modelData === unreadIndicator.inbox.scope)
+                onTriggered: {
+                    unreadIndicator.inbox.switchScope(modelData)
+                    unreadIndicator.inbox.pinned = true
+                    unreadIndicator.inbox.open()
+                }
+            }
+            onObjectAdded: (index, object) => scopeMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => scopeMenu.removeItem(object)
+        }
+    }
+}
