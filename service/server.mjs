@@ -147,7 +147,7 @@ export async function startServer({ port = 0, log = () => {}, now, account } = {
         quarantined: state.quarantined(),
         faults,
         settings,
-        openSockets: sockets.size,
+        openSockets: openSockets().length,
       });
     }
     if (route === '/connect' && m === 'POST') {
@@ -226,7 +226,7 @@ export async function startServer({ port = 0, log = () => {}, now, account } = {
   }
 
   function openSockets(index) {
-    const list = [...sockets];
+    const list = [...sockets].filter((ws) => ws.readyState === ws.OPEN);
     return index === undefined ? list : list.filter((_, i) => i === index);
   }
 
