@@ -13,7 +13,7 @@ Item {
     property bool reduceMotion
 
     // Menus of this view that are open (the window keeps taking clicks while one is).
-    readonly property bool menuOpen: tracker.menuOpen
+    readonly property bool menuOpen: menuTracker.menuOpen
     signal menuBegan()
     signal menuEnded()
 
@@ -24,7 +24,7 @@ Item {
     anchors.fill: parent
 
     MenuTracker {
-        id: tracker
+        id: menuTracker
         onMenuBegan: root.menuBegan()
         onMenuEnded: root.menuEnded()
     }
@@ -37,7 +37,7 @@ Item {
         anchors.top: parent.top
         inbox: root.inbox
         reduceMotion: root.reduceMotion
-        tracker: tracker
+        tracker: menuTracker
     }
 
     Column {
@@ -56,7 +56,7 @@ Item {
             objectName: "filterBar"
             inbox: root.inbox
             focusPink: root.focusPink
-            tracker: tracker
+            tracker: menuTracker
         }
         SummaryRow {
             objectName: "summaryRow"
@@ -85,7 +85,7 @@ Item {
             inbox: root.inbox
             message: modelData
             focusPink: root.focusPink
-            tracker: tracker
+            tracker: menuTracker
         }
 
         EmptyState {

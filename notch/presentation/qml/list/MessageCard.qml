@@ -27,6 +27,15 @@ Item {
 
     implicitHeight: Math.max(column.implicitHeight, focusButton.implicitHeight)
 
+    // What a screen reader says for the row: the visible texts in reading order.
+    function spokenSummary(message, unread, subject, metadataTexts) {
+        const parts = [message ? message.sender : ""]
+        if (unread)
+            parts.push("Unopened message")
+        parts.push(subject)
+        return parts.concat(metadataTexts).join(", ")
+    }
+
     MessageCardHighlight {
         anchors.fill: parent
         focused: card.cardFocused
@@ -49,17 +58,7 @@ Item {
             hoverEnabled: true
 
             Accessible.role: Accessible.Button
-            Accessible.name: {
-                const parts = [card.message ? card.message.sender : ""]
-                if (card.anyUnread)
-                    parts.push("Unopened message")
-                parts.push(card.subject)
-                for (const piece of metadata.children) {
-                    if (piece.visible && piece.text)
-                        parts.push(piece.text)
-                }
-                return parts.join(", ")
-            }
+            Accessible.name: card.spokenSummary(card.message, card.anyUnread, card.subject, metadata.spoken)
             Accessible.onPressAction: rowButton.clicked()
 
             onClicked: card.inbox.select(card.message)
@@ -70,7 +69,7 @@ Item {
 
                 Avatar {
                     initials: card.message ? card.message.initials : ""
-                    tint: card.message ? card.message.color.hex : "white"
+                    tint: card.message ? Qt.rgba(card.message.color.red, card.message.color.green, card.message.color.blue, 1) : "white"
                 }
 
                 Column {
@@ -129,11 +128,14 @@ Item {
                     Row {
                         id: metadata
                         objectName: "metadataRow"
+                        readonly property var spoken: [labelChip, conversationText, memberText, replyText, reviewText]
+                            .filter(piece => piece.visible).map(piece => piece.text)
                         spacing: 5
                         width: parent.width
                         clip: true
 
                         LabelChip {
+                            id: labelChip
                             objectName: "labelChip"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: card.personal && card.message && card.message.category !== ""
@@ -142,21 +144,25 @@ Item {
                             readonly property string text: label
                         }
                         MetaText {
+                            id: conversationText
                             objectName: "conversationText"
                             visible: !card.personal && card.message && card.message.kind !== "Shared inbox"
                             text: card.message ? card.message.conversation : ""
                         }
                         MetaText {
+                            id: memberText
                             objectName: "memberText"
                             visible: card.showMembers
                             text: card.dot + ListRules.memberCountText(card.members.length)
                         }
                         MetaText {
+                            id: replyText
                             objectName: "replyText"
                             visible: card.replyCount > 0
                             text: card.dot + ListRules.replyCountText(card.replyCount)
                         }
                         MetaText {
+                            id: reviewText
                             objectName: "reviewText"
                             visible: card.message ? !card.message.released : false
                             text: "\u00B7 Review"

@@ -13,6 +13,7 @@ Item {
     readonly property bool live: inbox ? inbox.live : true
     readonly property string label: message ? message.category : ""
     readonly property var scopeColors: inbox && inbox.labelColors ? inbox.labelColors[inbox.scope] : undefined
+    readonly property alias menu: labelMenu
 
     implicitWidth: live ? (chip.visible ? chip.implicitWidth : 0) : menuButton.implicitWidth
     implicitHeight: live ? (chip.visible ? chip.implicitHeight : 0) : menuButton.implicitHeight

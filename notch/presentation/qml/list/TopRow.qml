@@ -14,7 +14,7 @@ Item {
     property bool reduceMotion
 
     // Menus of this row that are open (the window keeps taking clicks while one is).
-    readonly property bool menuOpen: tracker.menuOpen
+    readonly property bool menuOpen: menuTracker.menuOpen
     signal menuBegan()
     signal menuEnded()
 
@@ -39,7 +39,7 @@ Item {
     }
 
     MenuTracker {
-        id: tracker
+        id: menuTracker
         onMenuBegan: root.menuBegan()
         onMenuEnded: root.menuEnded()
     }
@@ -77,7 +77,7 @@ Item {
         }
 
         HoverHandler { id: rowHover }
-        ToolTip.visible: rowHover.hovered && !indicator.hovered && !tracker.menuOpen
+        ToolTip.visible: rowHover.hovered && !indicator.hovered && !menuTracker.menuOpen
         ToolTip.delay: 800
         ToolTip.text: "Click to keep open. Double-click to collapse."
 
@@ -137,7 +137,7 @@ Item {
             focusPink: root.focusPink
             reduceMotion: root.reduceMotion
             expanded: root.expanded
-            tracker: tracker
+            tracker: menuTracker
         }
     }
 }

@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import TavrinNotch
+import ListTest
+
+Item {
+    id: host
+    width: 400
+    height: 352
+
+    readonly property color pink: Qt.rgba(237 / 255, 181 / 255, 194 / 255, 1)
+
+    Component {
+        id: contentComponent
+        InboxListContent {
+            focusPink: host.pink
+            accent: Qt.rgba(0.75, 0.96, 0.48, 1)
+        }
+    }
+
+    TestCase {
+        name: "InboxListContent"
+        when: windowShown
+
+        function makeContent(inbox) {
+            const content = createTemporaryObject(contentComponent, host, { inbox: inbox })
+            verify(content)
+            return content
+        }
+
+        function child(item, name) {
+            const found = findChild(item, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        // The cards on screen, in list order.
+        function cards(content) {
+            const list = child(content, "messageList")
+            list.forceLayout()
+            const result = []
+            for (let i = 0; i < list.count; ++i) {
+                const card = list.itemAtIndex(i)
+                if (card)
+                    result.push(card)
+            }
+            return result
+        }
+
+        function cardFor(content, subject) {
+            for (const card of cards(content)) {
+                if (card.subject === subject)
+                    return card
+            }
+            fail("no card for " + subject)
+        }
+
+        function menuTexts(menu) {
+            const texts = []
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                if (item.subMenu)
+                    texts.push("submenu " + item.subMenu.title)
+                else if (item.text !== undefined)
+                    texts.push(item.text)
+                else
+                    texts.push("-")
+            }
+            return texts
+        }
+
+        function openMenu(button) {
+            button.clicked()
+            tryCompare(button.menu, "opened", true)
+            return button.menu
+        }
+
+        function test_tabsAndFilterMenuPerScope() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+            const tabDirect = child(content, "tabDirect")
+            const filterButton = child(content, "filterButton")
+
+            // Personal: no direct conversations, so no "DMs" tab and no kinds.
+            verify(!tabDirect.visible)
+            let menu = openMenu(filterButton)
+            compare(menuTexts(menu), ["All messages", "Unread (2)", "Spam (1)", "-"])
+            menu.close()
+            tryCompare(menu, "visible", false)
+
+            inbox.switchScope("demo-team-launch")
+            verify(tabDirect.visible)
+            compare(tabDirect.text, "DMs")
+            menu = openMenu(filterButton)
+            compare(menuTexts(menu), ["All messages", "Unread (2)", "Needs review (1)", "-", "submenu Conversations"])
+            const kinds = menu.itemAt(4).subMenu
+            compare(menuTexts(kinds), ["All conversations", "Shared inbox", "Thread"])
+            kinds.itemAt(2).triggered()
+            compare(inbox.kind, "Thread")
+            compare(child(content, "summaryText").text, "Thread")
+            tryCompare(menu, "visible", false)
+
+            // A tab clears the kind; the direct tab lists the direct conversation.
+            tabDirect.clicked()
+            compare(inbox.filter, "direct")
+            compare(inbox.kind, "")
+            compare(cards(content).map(c => c.subject), ["Can you review the release notes?"])
+
+            // Back in the personal inbox the kinds are gone again.
+            inbox.switchScope("personal")
+            menu = openMenu(filterButton)
+            compare(menuTexts(menu), ["All messages", "Unread (2)", "Spam (1)", "-"])
+            menu.close()
+        }
+
+        function test_liveFilterMenuHasNoReviewItem() {
+            const inbox = Fixture.liveInbox()
+            const content = makeContent(inbox)
+            const menu = openMenu(child(content, "filterButton"))
+            compare(menuTexts(menu), ["All messages", "Unread (0)", "-"])
+            menu.close()
+        }
+
+        function test_focusedTabCountsTheCurrentScope() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+            const tab = child(content, "tabFocused")
+            compare(tab.text, "Focused 0")
+
+            const card = cardFor(content, "The new build is ready to try")
+            const button = child(card, "focusButton")
+            compare(button.Accessible.name, "Focus message from Priya Nand: The new build is ready to try")
+            compare(button.tip, "Focus for agent context")
+            button.clicked()
+            compare(tab.text, "Focused 1")
+            const focusedCard = cardFor(content, "The new build is ready to try")
+            verify(focusedCard.cardFocused)
+            compare(cards(content)[0], focusedCard) // focused threads come first
+            const focusedButton = child(focusedCard, "focusButton")
+            compare(focusedButton.Accessible.name, "Unfocus message from Priya Nand: The new build is ready to try")
+            compare(focusedButton.tip, "Remove from focused messages")
+
+            inbox.switchScope("demo-team-launch")
+            compare(tab.text, "Focused 0")
+            tab.clicked()
+            compare(inbox.filter, "focused")
+            compare(child(content, "emptyTitle").text, "No focused messages")
+            compare(child(content, "emptySubtitle").text, "Choose messages to keep as context for your agent.")
+        }
+
+        function test_emptyStates_data() {
+            return [
+                { tag: "loading", live: true, loading: true, error: "", query: "", title: "Connecting to Tavrin\u2026" },
+                { tag: "error", live: true, loading: false, error: "The tool exited with status 2.", query: "",
+                  title: "Inbox unavailable" },
+                { tag: "search", live: false, loading: false, error: "", query: "no such words",
+                  title: "No matching messages" },
+            ]
+        }
+
+        function test_emptyStates(data) {
+            const inbox = data.live ? Fixture.liveInbox() : Fixture.demoInbox()
+            if (data.live) {
+                Fixture.setLoading(inbox, data.loading)
+                Fixture.setConnectionError(inbox, data.error)
+            }
+            inbox.query = data.query
+            const content = makeContent(inbox)
+            compare(cards(content).length, 0)
+            compare(child(content, "emptyTitle").text, data.title)
+            compare(child(content, "emptySubtitle").text, "Try another view, label, or search.")
+            const errorRow = child(content, "errorRow")
+            compare(errorRow.visible, data.error !== "")
+            if (data.error !== "") {
+                compare(child(content, "errorText").text, data.error)
+                compare(child(content, "retryButton").text, "Retry")
+            }
+            if (data.query !== "")
+                verify(content.searchVisible) // an applied query keeps the search open
+        }
+
+        function test_reviewCardCannotBeFocused() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+            inbox.filter = "review"
+            compare(child(content, "summaryText").text, "Spam")
+            const card = cardFor(content, "An introduction from the design community")
+            compare(child(card, "reviewText").text, "\u00B7 Review")
+            verify(child(card, "reviewText").visible)
+            const button = child(card, "focusButton")
+            verify(!button.enabled)
+            compare(button.opacity, 0.3)
+            compare(button.tip, "Owner approval is required before agent focus")
+            compare(button.Accessible.description, "Owner approval is required before agent focus")
+        }
+
+        function test_cardMetadata() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+
+            const unread = cardFor(content, "A little direction for the launch")
+            verify(child(unread, "newBadge").visible)
+            compare(child(unread, "labelChip").label, "Feedback & ideas")
+            verify(child(unread, "labelChip").visible)
+            verify(!child(cardFor(content, "The new build is ready to try"), "newBadge").visible)
+
+            inbox.switchScope("demo-team-launch")
+            const shared = cardFor(content, "Launch checklist \u2014 ready for review")
+            verify(!child(shared, "labelChip").visible)
+            verify(!child(shared, "conversationText").visible) // a shared-inbox message names no conversation
+            compare(child(shared, "replyText").text, "2 replies")
+            const thread = cardFor(content, "A quieter first-run experience")
+            verify(child(thread, "conversationText").visible)
+            compare(child(thread, "conversationText").text, "Onboarding")
+            compare(child(thread, "replyText").text, "\u00B7 1 reply")
+            verify(!child(thread, "reviewText").visible)
+        }
+
+        function test_searchOpensFocusesAndClears() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+            const button = child(content, "searchButton")
+            const field = child(content, "searchField")
+            compare(button.tip, "Search messages")
+
+            mouseClick(button)
+            verify(content.searchVisible)
+            verify(inbox.expanded)
+            verify(!inbox.pinned)
+            tryVerify(() => field.activeFocus)
+            compare(button.tip, "Close search")
+            keyClick("c"); keyClick("o"); keyClick("f")
+            compare(inbox.query, "cof")
+            compare(cards(content).map(c => c.subject), ["Coffee next week?"])
+
+            mouseClick(button)
+            verify(!content.searchVisible)
+            compare(inbox.query, "")
+            verify(!field.activeFocus)
+            compare(cards(content).length, 3)
+        }
+
+        function test_labelFilterSummaryAndClear() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+            const labelFilter = child(content, "labelFilter")
+            compare(labelFilter.Accessible.name, "Message labels: All labels")
+
+            let menu = openMenu(labelFilter)
+            compare(menuTexts(menu), ["All labels", "-", "Feedback & ideas", "Introductions & opportunities",
+                                      "Needs response", "Updates & context"])
+            menu.itemAt(4).triggered()
+            compare(inbox.label, "Needs response")
+            compare(labelFilter.Accessible.name, "Message labels: Needs response")
+            compare(labelFilter.ToolTip.text, "Filter by label: Needs response")
+            compare(cards(content).map(c => c.subject), ["Coffee next week?"])
+            tryCompare(menu, "visible", false)
+            menu = openMenu(labelFilter)
+            compare(menu.itemAt(4).text, "Needs response \u2713")
+            menu.close()
+
+            inbox.filter = "unread"
+            const summaryRow = child(content, "summaryRow")
+            verify(summaryRow.visible)
+            compare(child(content, "summaryText").text, "Unread")
+            child(content, "clearButton").clicked()
+            compare(inbox.filter, "all")
+            compare(inbox.kind, "")
+            compare(inbox.label, "All labels")
+            verify(!summaryRow.visible)
+        }
+
+        function test_teamLabelMenuRelabelsInDemo() {
+            const inbox = Fixture.demoInbox()
+            inbox.switchScope("demo-team-launch")
+            const content = makeContent(inbox)
+            const card = cardFor(content, "Launch checklist \u2014 ready for review")
+            const control = child(card, "teamLabelButton")
+            verify(control.visible)
+            compare(control.Accessible.name, "Change label for Launch checklist \u2014 ready for review: Launch")
+            control.clicked()
+            const labelMenu = child(card, "teamLabel").menu
+            tryCompare(labelMenu, "opened", true)
+            compare(menuTexts(labelMenu), ["Launch", "Design", "Release", "Feedback"])
+            verify(labelMenu.itemAt(0).leading !== null) // the current label carries the check mark
+            verify(labelMenu.itemAt(1).leading === null)
+            labelMenu.itemAt(1).triggered()
+            const relabelled = cardFor(content, "Launch checklist \u2014 ready for review")
+            compare(child(relabelled, "teamLabel").label, "Design")
+            compare(inbox.visible[0].category, "Design")
+        }
+    }
+}
