@@ -32,7 +32,8 @@ async function loadAgent() {
 export async function startServer({ port = 0, log = () => {}, now, account } = {}) {
   const agent = await loadAgent();
   const token = crypto.randomBytes(24).toString('base64url');
-  const settings = { subscriptionCount: 1, ticketLifetimeMs: 5 * 60_000, latestToolVersion: '0.2.0' };
+  const defaults = { subscriptionCount: 1, ticketLifetimeMs: 5 * 60_000, latestToolVersion: '0.2.0' };
+  const settings = { ...defaults };
   const faults = [];
   const calls = [];
   const tickets = new Map(); // ticket -> {path, expiresAt}
@@ -169,6 +170,8 @@ export async function startServer({ port = 0, log = () => {}, now, account } = {
     if (route === '/account' && m === 'POST') return send(res, 200, { account: state.switchAccount(body) });
     if (route === '/reset' && m === 'POST') {
       faults.length = 0;
+      calls.length = 0;
+      Object.assign(settings, defaults);
       state.reset();
       return send(res, 200, { revision: state.revision });
     }
