@@ -1,0 +1,27 @@
+#include "MessageContentCache.h"
+
+SharedMessageContent MessageContentCache::content(const QString& body) {
+    if (auto it = m_entries.find(body); it != m_entries.end()) {
+        m_order.splice(m_order.end(), m_order, it->position);
+        return it->content;
+    }
+    auto parsed = std::make_shared<const MessageContent>(body);
+    if (parsed->cost() > m_maximumCost)
+        return parsed;
+    while (!m_entries.isEmpty() &&
+           (m_cost + parsed->cost() > m_maximumCost || m_entries.size() >= m_maximumCount))
+        evictLeastRecentlyUsed();
+    m_order.push_back(body);
+    m_entries.insert(body, Entry{parsed, std::prev(m_order.end())});
+    m_cost += parsed->cost();
+    return parsed;
+}
+
+void MessageContentCache::evictLeastRecentlyUsed() {
+    const QString oldest = m_order.front();
+    m_order.pop_front();
+    if (auto it = m_entries.find(oldest); it != m_entries.end()) {
+        m_cost -= it->content->cost();
+        m_entries.erase(it);
+    }
+}
