@@ -317,6 +317,18 @@ const int = (flag, v) => {
   return n;
 };
 
+// --attach FILE: the file as a message attachment (HTML files become viewable visualizations).
+function attachment(flag, file) {
+  let data;
+  try {
+    data = fs.readFileSync(file);
+  } catch (err) {
+    throw new Failure(`${flag}: ${err.message}`, 2);
+  }
+  const type = /\.html?$/i.test(file) ? 'text/html' : 'application/octet-stream';
+  return [{ name: path.basename(file), type, data: data.toString('base64') }];
+}
+
 const DEV = {
   state: { method: 'GET', route: '/state', flags: {} },
   inject: {
@@ -324,7 +336,7 @@ const DEV = {
     flags: {
       '--scope': 'scope', '--scope-name': 'scopeName', '--kind': 'kind', '--sender': 'sender', '--sender-id': 'senderId',
       '--subject': 'subject', '--body': 'body', '--conversation-id': 'conversationId', '--reply-to': 'replyTo',
-      '--category': 'category', '--id': 'id', '--message-id': 'messageId',
+      '--category': 'category', '--id': 'id', '--message-id': 'messageId', '--attach': ['files', attachment],
       '--read': ['unread', false], '--own': ['own', true], '--reviews': ['reviews', true],
     },
   },

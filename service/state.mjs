@@ -310,36 +310,49 @@ export class ServiceState extends EventEmitter {
   // exist yet is created. Returns the new LiveMessage.
   inject(opts = {}) {
     const acc = this.current;
-    const scopeId = opts.scope ?? PERSONAL;
-    if (typeof scopeId !== 'string' || scopeId === '') throw new ServiceError('A scope id is required.', 2);
-    if (!acc.scopes.some((s) => s.id === scopeId)) {
-      acc.scopes.push({ id: scopeId, name: opts.scopeName ?? scopeId, colors: {}, reviewsReplies: !!opts.reviews });
-    }
-    const kind = opts.kind ?? (scopeId === PERSONAL ? 'direct' : 'inbox');
-    if (typeof kind !== 'string') throw new ServiceError('kind must be a string.', 2);
+    const bad = (what) => new ServiceError(`inject: ${what}.`, 2);
+    const text = (key, fallback) => {
+      const v = opts[key] ?? fallback;
+      if (typeof v !== 'string') throw bad(`${key} must be text`);
+      return v;
+    };
+    const scopeId = text('scope', PERSONAL);
+    if (scopeId === '') throw bad('scope must not be empty');
+    const kind = text('kind', scopeId === PERSONAL ? 'direct' : 'inbox');
+    const own = opts.own === true;
+    const senderId = own ? acc.account.id : text('senderId', '5550123');
     const n = this.number();
-    const own = !!opts.own;
-    const senderId = own ? acc.account.id : String(opts.senderId ?? '5550123');
     const rec = {
-      id: opts.id ?? `rec-${n}`,
-      messageId: opts.messageId ?? `msg-${n}`,
+      id: text('id', `rec-${n}`),
+      messageId: text('messageId', `msg-${n}`),
       scopeId,
-      conversationId: opts.conversationId ?? (kind === 'direct' && scopeId === PERSONAL ? `dm-${senderId}` : `c-${n}`),
+      conversationId: text('conversationId', kind === 'direct' && scopeId === PERSONAL ? `dm-${senderId}` : `c-${n}`),
       senderId,
-      sender: own ? acc.account.name : String(opts.sender ?? 'Noor Haddad'),
-      subject: String(opts.subject ?? 'A new message'),
-      body: String(opts.body ?? 'Sent from the local service.'),
-      categories: Array.isArray(opts.categories) ? opts.categories.map(String) : opts.category ? [String(opts.category)] : [],
+      sender: own ? acc.account.name : text('sender', 'Noor Haddad'),
+      subject: text('subject', 'A new message'),
+      body: text('body', 'Sent from the local service.'),
+      categories: opts.categories ?? (opts.category !== undefined ? [opts.category] : []),
       kind,
       createdAt: opts.createdAt ?? this.createdAt(),
       unread: opts.unread ?? !own,
     };
-    if (opts.files) rec.files = opts.files;
-    if (opts.replyTo) rec.replyTo = String(opts.replyTo);
-    if (opts.conversationTitle ?? (kind === 'thread' ? rec.subject : undefined)) {
-      rec.conversationTitle = String(opts.conversationTitle ?? rec.subject);
+    if (!Array.isArray(rec.categories) || !rec.categories.every((c) => typeof c === 'string')) {
+      throw bad('categories must be a list of texts');
     }
-    if (acc.messages.some((r) => r.id === rec.id)) throw new ServiceError(`A message with id ${rec.id} exists.`, 2);
+    if (typeof rec.createdAt !== 'number' || !Number.isFinite(rec.createdAt)) throw bad('createdAt must be a number');
+    if (typeof rec.unread !== 'boolean') throw bad('unread must be true or false');
+    if (opts.files !== undefined) {
+      const ok = Array.isArray(opts.files) && opts.files.every((f) => f && ['name', 'type', 'data'].every((k) => typeof f[k] === 'string'));
+      if (!ok) throw bad('files must be a list of {name, type, data} texts');
+      rec.files = opts.files.map((f) => ({ name: f.name, type: f.type, data: f.data }));
+    }
+    if (opts.replyTo !== undefined) rec.replyTo = text('replyTo');
+    const title = opts.conversationTitle ?? (kind === 'thread' ? rec.subject : undefined);
+    if (title !== undefined) rec.conversationTitle = text('conversationTitle', title);
+    if (acc.messages.some((r) => r.id === rec.id)) throw bad(`a message with id ${rec.id} exists`);
+    if (!acc.scopes.some((s) => s.id === scopeId)) {
+      acc.scopes.push({ id: scopeId, name: text('scopeName', scopeId), colors: {}, reviewsReplies: opts.reviews === true });
+    }
     acc.messages.push(rec);
     this.changed();
     return this.live(rec);

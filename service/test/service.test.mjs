@@ -151,9 +151,11 @@ describe('read, focus and unfocus', () => {
 describe('reply', () => {
   const own = '731942508';
   it('to a personal message becomes a released message of the same conversation', async () => {
+    const arabic = (await svc.dev('POST', '/messages', { senderId: '١٢٣', conversationId: 'dm-arabic' })).message;
     const cases = [
       { message: 'rec-103', recipient: 'x:1093847561', parent: 'msg-103', conversation: 'dm-1093847561' },
       { message: 'rec-104', recipient: 'u-7', parent: 'msg-104', conversation: 'dm-u-7' },
+      { message: arabic.id, recipient: 'x:١٢٣', parent: arabic.messageId, conversation: 'dm-arabic' },
     ];
     for (const c of cases) {
       const r = await reply(['--message', c.message, '--account-id', own, '--recipient-id', c.recipient], 'See you at 8:30 ☕');
@@ -225,13 +227,32 @@ describe('dev controls through the tool', () => {
   };
 
   it('inject adds an unread message from someone else, newest first, creating a new team', async () => {
-    const { message } = await dev('inject', '--scope', 'team-new', '--scope-name', 'New team', '--subject', 'Hello');
+    const html = path.join(svc.home, 'chart.html');
+    fs.writeFileSync(html, '<p>chart</p>');
+    const { message } = await dev('inject', '--scope', 'team-new', '--scope-name', 'New team', '--subject', 'Hello', '--attach', html);
     assert.deepEqual(shapeProblems(message, SHAPES.message), []);
+    assert.deepEqual(message.files, [{ name: 'chart.html', type: 'text/html', data: Buffer.from('<p>chart</p>').toString('base64') }]);
     const snap = await snapshot();
     assert.equal(snap.messages[0].id, message.id);
     assert.deepEqual([message.unread, message.kind, message.subject], [true, 'inbox', 'Hello']);
     assert.notEqual(message.senderId, snap.account.id);
     assert.deepEqual(snap.scopes.at(-1), { id: 'team-new', name: 'New team', colors: {} });
+  });
+
+  it('inject refuses fields that would break the records, and changes nothing', async () => {
+    const before = await snapshot();
+    for (const bad of [
+      { scope: 'team-z', unread: 'yes' },
+      { scope: 'team-z', categories: 'needs-response' },
+      { scope: 'team-z', files: [{ name: 'a.html' }] },
+      { scope: 'team-z', createdAt: '1700000000' },
+      { scope: 'team-z', sender: 42 },
+      { scope: '' },
+    ]) {
+      await assert.rejects(svc.dev('POST', '/messages', bad), { status: 400 }, JSON.stringify(bad));
+    }
+    const after = await snapshot();
+    assert.deepEqual([after.scopes, after.messages.length], [before.scopes, before.messages.length]);
   });
 
   it('remove-scope drops a team and its messages; the personal inbox stays', async () => {
