@@ -61,4 +61,15 @@ if(TAVRIN_BUILD_TESTS)
                              QUICK_TEST_SOURCE_DIR="${_list_dir}/list/tests/qml")
   add_test(NAME views.listQml COMMAND views_list_qml_test)
   set_tests_properties(views.listQml PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+  # Not a test: shows the views on the demo inbox in a window, for screenshots.
+  add_executable(views_list_preview ${_list_dir}/list/tests/preview/ListPreview.cpp)
+  target_link_libraries(views_list_preview PRIVATE tavrin_views tavrin_viewsplugin tavrin_inbox
+                        Qt6::Quick Qt6::QuickControls2 tavrin_warnings)
+  target_compile_definitions(views_list_preview PRIVATE
+                             LIST_PREVIEW_QML="${_list_dir}/list/tests/preview/ListPreview.qml")
+  if(TARGET tavrin_resources)
+    target_link_libraries(views_list_qml_test PRIVATE tavrin_resources)
+    target_link_libraries(views_list_preview PRIVATE tavrin_resources)
+  endif()
 endif()

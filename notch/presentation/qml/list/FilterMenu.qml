@@ -32,13 +32,21 @@ IconButton {
         else if (!wantReview && hasReview)
             filterMenu.takeItem(2)
 
+        // The divider only separates the kinds from the views; it never ends the menu.
         const wantKinds = !personal
         const last = filterMenu.count - 1
         const hasKinds = last >= 0 && filterMenu.menuAt(last) === conversations
-        if (wantKinds && !hasKinds)
+        if (wantKinds && !hasKinds) {
+            filterMenu.addItem(divider)
             filterMenu.addMenu(conversations)
-        else if (!wantKinds && hasKinds)
+        } else if (!wantKinds && hasKinds) {
             filterMenu.takeMenu(last)
+            filterMenu.takeItem(last - 1)
+        }
+    }
+
+    property MenuSeparator divider: MenuSeparator {
+        contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
     }
 
     property NotchMenuItem reviewItem: NotchMenuItem {
@@ -83,9 +91,6 @@ IconButton {
         NotchMenuItem {
             text: filterButton.inbox ? ListRules.unreadItemTitle(filterButton.inbox.unreadCount) : ""
             onTriggered: filterButton.inbox.filter = "unread"
-        }
-        MenuSeparator {
-            contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
         }
     }
 }

@@ -11,6 +11,17 @@ Menu {
     onClosed: if (tracker) tracker.ended()
 
     padding: 5
+    // As wide as the widest item: items added later (scopes, labels) and titles that change while the
+    // menu exists keep their whole text.
+    width: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item)
+                widest = Math.max(widest, item.implicitWidth)
+        }
+        return Math.max(180, widest + leftPadding + rightPadding)
+    }
     font.pixelSize: 13
 
     background: Rectangle {

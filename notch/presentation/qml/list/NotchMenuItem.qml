@@ -9,12 +9,14 @@ MenuItem {
     property Component leading: null
 
     implicitHeight: 26
+    implicitWidth: leftPadding + row.implicitWidth + rightPadding + (subMenu ? 16 : 0)
     leftPadding: 10
     rightPadding: 10
     font.pixelSize: 13
     Accessible.onPressAction: item.triggered()
 
     contentItem: Row {
+        id: row
         spacing: 6
         Loader {
             anchors.verticalCenter: parent.verticalCenter

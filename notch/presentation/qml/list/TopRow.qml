@@ -89,7 +89,7 @@ Item {
             width: root.expanded ? 20 : 14
             height: width
             sourceSize: Qt.size(40, 40)
-            source: "qrc:/qt/qml/TavrinNotch/resources/social-inbox.svg"
+            source: "qrc:/tavrin/social-inbox.svg"
             fillMode: Image.PreserveAspectFit
             smooth: true
             opacity: root.expanded || (root.inbox && root.inbox.arrival) ? 1 : 0.7

@@ -85,7 +85,7 @@ Item {
             // Personal: no direct conversations, so no "DMs" tab and no kinds.
             verify(!tabDirect.visible)
             let menu = openMenu(filterButton)
-            compare(menuTexts(menu), ["All messages", "Unread (2)", "Spam (1)", "-"])
+            compare(menuTexts(menu), ["All messages", "Unread (2)", "Spam (1)"])
             menu.close()
             tryCompare(menu, "visible", false)
 
@@ -110,7 +110,7 @@ Item {
             // Back in the personal inbox the kinds are gone again.
             inbox.switchScope("personal")
             menu = openMenu(filterButton)
-            compare(menuTexts(menu), ["All messages", "Unread (2)", "Spam (1)", "-"])
+            compare(menuTexts(menu), ["All messages", "Unread (2)", "Spam (1)"])
             menu.close()
         }
 
@@ -118,7 +118,7 @@ Item {
             const inbox = Fixture.liveInbox()
             const content = makeContent(inbox)
             const menu = openMenu(child(content, "filterButton"))
-            compare(menuTexts(menu), ["All messages", "Unread (0)", "-"])
+            compare(menuTexts(menu), ["All messages", "Unread (0)"])
             menu.close()
         }
 
