@@ -388,14 +388,19 @@ const Inbox::ThreadIndex& Inbox::threadIndex() const {
     index.built = true;
     const qsizetype count = messages_.size();
     index.firstByID.reserve(count);
-    if (live_)
+    if (live_) {
         index.byServerID.reserve(count);
-    // Walking backwards lets the first message win every key.
+        index.nextWithServerID.assign(count, -1);
+    }
+    // Walking backwards lets the first message win every key and keeps each chain in list order.
     for (qsizetype i = count - 1; i >= 0; --i) {
         const Message& message = messages_[i];
         index.firstByID.insert(message.id, i);
-        if (live_ && hasText(message.serverMessageID))
-            index.byServerID.insert({message.scope.rawValue, message.conversationID, *message.serverMessageID}, i);
+        if (live_ && hasText(message.serverMessageID)) {
+            qsizetype& head = index.byServerID[*message.serverMessageID];
+            index.nextWithServerID[i] = head - 1;
+            head = i + 1; // stored one up, so a fresh entry (0) reads as "none"
+        }
     }
 
     index.keyOf.resize(count);
@@ -405,62 +410,92 @@ const Inbox::ThreadIndex& Inbox::threadIndex() const {
         return index;
     }
 
-    // Root suffix of every chain, remembered along the way so each message is walked once. A chain that
-    // runs into a loop has a start-dependent answer; those few messages are walked one by one.
+    // One pass finds every parent; the walks then run over positions alone. Each chain's end is
+    // remembered on the way, so every message is walked once. A chain that runs into a loop has a
+    // start-dependent answer; those few messages are walked one by one.
+    constexpr qsizetype noParent = -1;
+    constexpr qsizetype missingParent = -2;
+    std::vector<qsizetype> parent(count, noParent);
+    std::vector<char> walks(count, 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Message& message = messages_[i];
+        walks[i] = walksToRoot(message);
+        if (hasText(message.replyTo)) {
+            const qsizetype found = findParent(message, *message.replyTo);
+            parent[i] = found >= 0 ? found : missingParent;
+        }
+    }
     enum class State : unsigned char { unknown, onPath, done, loop };
     std::vector<State> state(count, State::unknown);
-    std::vector<QString> suffix(count);
+    std::vector<qsizetype> end(count, -1); // where the walk from here stops
     std::vector<qsizetype> path;
     for (qsizetype start = 0; start < count; ++start) {
-        if (!walksToRoot(messages_[start])) {
-            index.keyOf[start] = keyPrefix(messages_[start]);
+        if (!walks[start] || state[start] != State::unknown)
             continue;
-        }
-        if (state[start] == State::unknown) {
-            path.clear();
-            qsizetype current = start;
-            std::optional<QString> found;
-            while (true) {
-                if (state[current] == State::done) {
-                    found = suffix[current];
-                    break;
-                }
-                if (state[current] != State::unknown)
-                    break; // onPath or loop: the chain loops
-                state[current] = State::onPath;
-                path.push_back(current);
-                const Message& message = messages_[current];
-                if (!hasText(message.replyTo)) {
-                    found = hasText(message.serverMessageID) ? *message.serverMessageID : uuidString(message.id);
-                    break;
-                }
-                const auto parent =
-                    index.byServerID.constFind({message.scope.rawValue, message.conversationID, *message.replyTo});
-                if (parent == index.byServerID.cend()) {
-                    found = *message.replyTo;
-                    break;
-                }
-                current = parent.value();
+        path.clear();
+        qsizetype current = start;
+        qsizetype stop = -1;
+        while (true) {
+            if (state[current] == State::done) {
+                stop = end[current];
+                break;
             }
-            for (const qsizetype node : path) {
-                state[node] = found ? State::done : State::loop;
-                if (found)
-                    suffix[node] = *found;
+            if (state[current] != State::unknown)
+                break; // onPath or loop: the chain loops
+            state[current] = State::onPath;
+            path.push_back(current);
+            if (parent[current] < 0) {
+                stop = current;
+                break;
             }
+            current = parent[current];
         }
-        if (state[start] == State::done)
-            index.keyOf[start] = keyPrefix(messages_[start]) + suffix[start];
-        else
-            index.keyOf[start] = walkThreadKey(messages_[start]);
+        for (const qsizetype node : path) {
+            state[node] = stop >= 0 ? State::done : State::loop;
+            end[node] = stop;
+        }
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        const Message& message = messages_[i];
+        if (!walks[i]) {
+            index.keyOf[i] = keyPrefix(message);
+        } else if (state[i] == State::done) {
+            // The walk stopped at a root (its server id, else its local id) or at a parent that is not here.
+            const qsizetype e = end[i];
+            const Message& last = messages_[e];
+            QString key = keyPrefix(message);
+            if (parent[e] == missingParent)
+                key += *last.replyTo;
+            else if (hasText(last.serverMessageID))
+                key += *last.serverMessageID;
+            else
+                key += uuidString(last.id);
+            index.keyOf[i] = std::move(key);
+        } else {
+            index.keyOf[i] = walkThreadKey(message);
+        }
     }
     return index;
+}
+
+qsizetype Inbox::findParent(const Message& child, const QString& serverMessageID) const {
+    const ThreadIndex& index = index_;
+    const auto head = index.byServerID.constFind(serverMessageID);
+    if (head == index.byServerID.cend())
+        return -1;
+    for (qsizetype i = head.value() - 1; i >= 0; i = index.nextWithServerID[i]) {
+        const Message& candidate = messages_[i];
+        if (candidate.scope == child.scope && candidate.conversationID == child.conversationID)
+            return i;
+    }
+    return -1;
 }
 
 QString Inbox::walkThreadKey(const Message& message) const {
     QString key = keyPrefix(message);
     if (!walksToRoot(message))
         return key;
-    const ThreadIndex& index = threadIndex();
+    threadIndex();
     const Message* current = &message;
     QSet<QString> visited;
     while (hasText(current->replyTo)) {
@@ -468,10 +503,10 @@ QString Inbox::walkThreadKey(const Message& message) const {
         if (visited.contains(replyTo))
             break;
         visited.insert(replyTo);
-        const auto parent = index.byServerID.constFind({message.scope.rawValue, message.conversationID, replyTo});
-        if (parent == index.byServerID.cend())
+        const qsizetype parent = findParent(message, replyTo);
+        if (parent < 0)
             return key + replyTo;
-        current = &messages_[parent.value()];
+        current = &messages_[parent];
     }
     return key + (hasText(current->serverMessageID) ? *current->serverMessageID : uuidString(current->id));
 }
@@ -495,11 +530,12 @@ void Inbox::buildMembers() const {
         }
         cache.keyIDOf[i] = it.value();
         if (messages_[i].released)
-            cache.cachedMembers[it.value()].append(messages_[i]);
+            cache.cachedMembers[it.value()].push_back(i);
     }
-    for (QList<Message>& members : cache.cachedMembers) {
+    const auto before = [this](qsizetype a, qsizetype b) { return memberBefore(messages_[a], messages_[b]); };
+    for (std::vector<qsizetype>& members : cache.cachedMembers) {
         if (members.size() > 1)
-            std::stable_sort(members.begin(), members.end(), memberBefore);
+            std::stable_sort(members.begin(), members.end(), before);
     }
 }
 
@@ -525,7 +561,12 @@ QList<Message> Inbox::members(const Message& message) const {
     const auto it = index_.keyIDs.constFind(key);
     if (it == index_.keyIDs.cend())
         return {};
-    return index_.cachedMembers[it.value()];
+    QList<Message> result;
+    const std::vector<qsizetype>& positions = index_.cachedMembers[it.value()];
+    result.reserve(qsizetype(positions.size()));
+    for (const qsizetype i : positions)
+        result.append(messages_[i]);
+    return result;
 }
 
 std::optional<Message> Inbox::message(const QUuid& id) const {
@@ -602,8 +643,8 @@ QList<Message> Inbox::visible() const {
         if (seen[key])
             continue;
         seen[key] = true;
-        const QList<Message>& members = index_.cachedMembers[key];
-        rows.append(members.isEmpty() ? messages_[i] : members.first());
+        const std::vector<qsizetype>& members = index_.cachedMembers[key];
+        rows.append(messages_[members.empty() ? i : members.front()]);
     }
     return rows;
 }

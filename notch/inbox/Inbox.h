@@ -383,32 +383,28 @@ signals:
 
 private:
     // Thread lookups, rebuilt lazily after each write of `messages` (cold) and reused until the next
-    // (warm). Parents are found by scope, conversation and server message id in one hash lookup, and the
-    // root suffix of every chain is remembered, so a whole `visible` pass stays linear.
-    struct ParentKey {
-        QString scope;
-        QString conversationID;
-        QString serverMessageID;
-        friend bool operator==(const ParentKey&, const ParentKey&) = default;
-        friend size_t qHash(const ParentKey& key, size_t seed = 0) noexcept {
-            return qHashMulti(seed, key.scope, key.conversationID, key.serverMessageID);
-        }
-    };
+    // (warm). Parents are found through one hash of server message ids, chains are walked over positions
+    // only, and the root of every chain is remembered, so a whole `visible` pass stays linear.
     struct ThreadIndex {
         bool built = false;
         QHash<QUuid, qsizetype> firstByID;
-        QHash<ParentKey, qsizetype> byServerID;
+        // First position holding each server message id; later holders of the same id chain on.
+        QHash<QString, qsizetype> byServerID;
+        std::vector<qsizetype> nextWithServerID;
         std::vector<QString> keyOf; // thread key of messages_[i]
-        // Thread members per thread key (cachedMembers): keys are interned once, lists sorted once.
+        // Thread members per thread key (cachedMembers), as sorted positions in messages_: keys are
+        // interned once, lists sorted once, and no message is copied until someone asks for it.
         bool membersBuilt = false;
         QHash<QString, qsizetype> keyIDs;
         std::vector<qsizetype> keyIDOf; // interned key of messages_[i]
-        std::vector<QList<Message>> cachedMembers;
+        std::vector<std::vector<qsizetype>> cachedMembers;
     };
 
     const ThreadIndex& threadIndex() const;
     void buildMembers() const;
     QString walkThreadKey(const Message& message) const;
+    // The first message of that scope and conversation with that server message id, or -1.
+    qsizetype findParent(const Message& child, const QString& serverMessageID) const;
     QString keyPrefix(const Message& message) const;
     const QString& threadKeyAt(qsizetype index) const;
     std::optional<Message> resolve(const QVariant& messageOrID) const;

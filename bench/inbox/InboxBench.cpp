@@ -1,0 +1,148 @@
+// Times `visible` plus the four counts on a synthetic live inbox of 10,000 messages in 2,000 threads
+// (reply chains up to 20 deep, three scopes), cold (right after a write of the messages, so every thread
+// lookup is rebuilt) and warm (the same messages read again). Each figure is printed as a ratio to a bare
+// pass that copies every message once, measured in the same run.
+
+#include "Inbox.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int messageCount = 10'000;
+constexpr int threadCount = 2'000;
+constexpr int deepestChain = 20;
+
+QList<Message> syntheticInbox() {
+    std::mt19937 random(20261230);
+    // Every thread has one message; a hundred grow to the deepest chain; the rest is spread at random.
+    std::vector<int> sizes(threadCount, 1);
+    int remaining = messageCount - threadCount;
+    for (int t = 0; t < 100; ++t) {
+        sizes[t * (threadCount / 100)] = deepestChain;
+        remaining -= deepestChain - 1;
+    }
+    std::uniform_int_distribution<int> pick(0, threadCount - 1);
+    while (remaining > 0) {
+        const int t = pick(random);
+        if (sizes[t] < deepestChain) {
+            ++sizes[t];
+            --remaining;
+        }
+    }
+
+    const QString scopes[] = {QStringLiteral("personal"), QStringLiteral("team-north"), QStringLiteral("team-south")};
+    QList<Message> messages;
+    messages.reserve(messageCount);
+    int serial = 0;
+    for (int t = 0; t < threadCount; ++t) {
+        const QString scope = scopes[t % 3];
+        const bool personal = t % 3 == 0;
+        ConversationKind kind = ConversationKind::inbox;
+        if (!personal && t % 10 == 1)
+            kind = ConversationKind::thread;
+        else if (!personal && t % 10 == 4)
+            kind = ConversationKind::direct;
+        const QString conversation = QStringLiteral("conv-%1").arg(personal ? t % 97 : t);
+        // Long threads are straight chains (the deepest walks); shorter ones branch from any earlier message.
+        const bool chain = sizes[t] == deepestChain;
+        std::vector<QString> serverIDs;
+        for (int k = 0; k < sizes[t]; ++k, ++serial) {
+            Message message;
+            const QString remote = QStringLiteral("rec-%1").arg(serial);
+            message.id = QUuid::createUuidV5(QUuid(), remote);
+            message.sender = QStringLiteral("Sender %1").arg(serial % 211);
+            message.initials = QStringLiteral("S%1").arg(serial % 9);
+            message.subject = QStringLiteral("Subject of thread %1").arg(t);
+            message.body = QStringLiteral("Body of message %1 in thread %2, with a little text to search through.")
+                               .arg(serial)
+                               .arg(t);
+            message.category = serial % 4 == 0 ? QString() : QStringLiteral("Label %1").arg(serial % 7);
+            message.color = liveMessageColor;
+            message.unread = serial % 3 == 0;
+            message.scope = InboxScope(scope);
+            message.kind = kind;
+            message.conversation = QStringLiteral("Shared inbox");
+            message.conversationID = conversation;
+            message.senderAccountID = QStringLiteral("acct-%1").arg(serial % 53);
+            message.remoteID = remote;
+            message.serverMessageID = QStringLiteral("msg-%1").arg(serial);
+            if (k > 0) {
+                const int parent = chain ? k - 1 : std::uniform_int_distribution<int>(0, k - 1)(random);
+                message.replyTo = serverIDs[parent];
+            }
+            message.sentAt = 1.7e9 + serial;
+            serverIDs.push_back(*message.serverMessageID);
+            messages.append(message);
+        }
+    }
+    // A snapshot lists the newest first.
+    std::shuffle(messages.begin(), messages.end(), random);
+    return messages;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Pass> double medianMicros(int rounds, Pass&& pass) {
+    std::vector<double> times;
+    times.reserve(rounds);
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        pass();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+volatile qsizetype sink = 0;
+
+void readListAndCounts(const Inbox& inbox) {
+    const QList<Message> rows = inbox.visible();
+    sink = sink + rows.size() + inbox.unreadCount() + inbox.totalUnreadCount() + inbox.directUnreadCount() +
+           inbox.reviewCount();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QList<Message> messages = syntheticInbox();
+    const int rounds = 41;
+
+    const double bare = medianMicros(rounds, [&] {
+        QList<Message> copy;
+        copy.reserve(messages.size());
+        for (const Message& message : messages)
+            copy.append(message);
+        sink = sink + copy.size();
+    });
+
+    std::printf("bench-inbox: %d messages, %d threads, chains up to %d deep, 3 scopes; median of %d rounds\n",
+                int(messages.size()), threadCount, deepestChain, rounds);
+    std::printf("  %-34s %10.1f us   1.00x\n", "bare pass (copy every message)", bare);
+
+    for (const char* scope : {"personal", "team-north"}) {
+        Inbox inbox(true);
+        inbox.setAvailableScopes({InboxScope::personal(), InboxScope("team-north"), InboxScope("team-south")});
+        inbox.switchScope(InboxScope(QString::fromLatin1(scope)));
+        const double cold = medianMicros(rounds, [&] {
+            inbox.setMessages(messages);
+            readListAndCounts(inbox);
+        });
+        const double warm = medianMicros(rounds, [&] { readListAndCounts(inbox); });
+        const qsizetype rows = inbox.visible().size();
+        std::printf("  %-34s %10.1f us  %5.2fx  (%lld rows)\n",
+                    qPrintable(QStringLiteral("cold, scope %1").arg(scope)), cold, cold / bare, (long long)rows);
+        std::printf("  %-34s %10.1f us  %5.2fx\n", qPrintable(QStringLiteral("warm, scope %1").arg(scope)), warm,
+                    warm / bare);
+    }
+    std::printf("  goal: cold <= 10x\n");
+    return 0;
+}
