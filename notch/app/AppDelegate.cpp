@@ -75,6 +75,7 @@ void AppDelegate::launch()
 {
     // The panel; its root view gets the inbox, the geometry and the colours.
     m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_panel = std::make_unique<NotchPanel>(m_engine.get());
     m_panel->setInitialProperties({
         {QStringLiteral("inbox"), QVariant::fromValue(static_cast<QObject*>(m_inbox.get()))},
@@ -253,7 +254,7 @@ void AppDelegate::updateHover(std::optional<QPointF> point)
     if (actions.close)
         m_inbox->close();
     if (const auto delay = m_hoverIntent.nextTimer(flags(), t))
-        m_hoverTimer.start(std::max(1, int(std::ceil(*delay * 1000))));
+        m_hoverTimer.start(std::max(1, int(std::ceil(*delay * 1000 - 1e-6))));
 }
 
 void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point)

@@ -4,6 +4,7 @@
 #include "platform/X11Desktop.h"
 
 #include <QMouseEvent>
+#include <QQuickItem>
 #include <QRegion>
 
 NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr)

@@ -14,6 +14,23 @@ Item {
 
     // Every value of the surface's animated size, frame by frame.
     signal presentedSizeReported(size size)
+    // A menu of one of the views opened (true) or the last open one closed (false). Hover and outside
+    // clicks freeze while one is open, and the window keeps taking clicks.
+    signal popupTrackingChanged(bool open)
+
+    property int openMenus: 0
+    function menuBegan() {
+        openMenus += 1;
+        if (openMenus === 1)
+            popupTrackingChanged(true);
+    }
+    function menuEnded() {
+        if (openMenus === 0)
+            return;
+        openMenus -= 1;
+        if (openMenus === 0)
+            popupTrackingChanged(false);
+    }
 
     readonly property bool expanded: geometry ? geometry.expanded : false
     readonly property string phase: geometry ? geometry.phase : "collapsed"
@@ -36,6 +53,11 @@ Item {
         item.accent = Qt.binding(() => root.accent);
         item.focusPink = Qt.binding(() => root.focusPink);
         item.reduceMotion = Qt.binding(() => root.reduceMotion);
+        // Views with menus say when one opens and closes.
+        if (item.menuBegan !== undefined && item.menuEnded !== undefined) {
+            item.menuBegan.connect(root.menuBegan);
+            item.menuEnded.connect(root.menuEnded);
+        }
     }
 
     Item {
@@ -59,6 +81,7 @@ Item {
                 height: root.expanded ? root.topInset + 10 : parent.height
 
                 Loader {
+                    objectName: "topRowSlot"
                     anchors.fill: parent
                     source: NotchViewSlots.available(Qt.resolvedUrl("list/TopRow.qml"))
                     onLoaded: root.bindSlot(item)
@@ -90,6 +113,7 @@ Item {
 
                 Loader {
                     id: listSlot
+                    objectName: "listSlot"
                     anchors.fill: parent
                     visible: root.phase === "list"
                     source: NotchViewSlots.available(Qt.resolvedUrl("list/InboxListContent.qml"))
@@ -98,6 +122,7 @@ Item {
 
                 Loader {
                     id: readerSlot
+                    objectName: "readerSlot"
                     anchors.fill: parent
                     visible: root.phase === "reader" || root.phase === "preview"
                     source: NotchViewSlots.available(Qt.resolvedUrl("reader/ReaderContent.qml"))

@@ -1,0 +1,203 @@
+#include "AppDelegate.h"
+#include "Inbox.h"
+#include "NotchGeometry.h"
+#include "NotchPanel.h"
+#include "StatusMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QQuickItem>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
+
+// The delegate on the demo inbox under the offscreen platform (one 800 x 600 screen), with a virtual
+// clock and a placed pointer. The panel sits at x 40..760, so the surface is centred on x = 400.
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        double clock = 100;
+        std::unique_ptr<AppDelegate> app;
+        QStringList alerts;
+
+        // The demo's launch arrival holds the notch open; most tests keep it far away.
+        explicit Fixture(QStringList arguments = {QStringLiteral("--demo")},
+                         std::chrono::milliseconds arrivalDelay = std::chrono::hours(1))
+        {
+            AppDelegate::Options options = AppDelegate::optionsFromArguments(arguments);
+            options.demoArrivalDelay = arrivalDelay;
+            options.clock = [this] { return clock; };
+            options.desktopIntegration = false;
+            options.prompt = [this](const QuitRules::Alert& alert) {
+                alerts << alert.message;
+                return 0;
+            };
+            app = std::make_unique<AppDelegate>(options);
+            app->setTestCursor(QPointF(5, 500)); // far from the notch
+            app->launch();
+        }
+        Inbox& inbox() { return *app->inbox(); }
+        // Collapses and waits until the surface reports its collapsed size.
+        void collapse()
+        {
+            inbox().close();
+            QTRY_COMPARE(app->presentedSize(), app->geometry()->presentedSize());
+        }
+        void pointer(QPointF at)
+        {
+            app->setTestCursor(at);
+            app->updateHover();
+        }
+    };
+
+private slots:
+    void demoLaunch()
+    {
+        Fixture f({QStringLiteral("--demo")}, std::chrono::milliseconds(50));
+        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().pinned());
+        const QList<QAction*> items = f.app->statusMenu()->menu()->actions();
+        QStringList titles;
+        for (QAction* item : items)
+            titles << StatusMenu::title(item);
+        QCOMPARE(titles, (QStringList{QStringLiteral("Open inbox"), QStringLiteral("Simulate message in another inbox"),
+                                      QStringLiteral("Quit Tavrin Notch")}));
+        // The panel hangs from the top centre of the screen.
+        QCOMPARE(f.app->panel()->position(), QPoint(40, 0));
+        // The launch arrival lands in the demo team inbox.
+        const int before = f.inbox().unreadCount(InboxScope::demoTeam());
+        QTRY_VERIFY(f.inbox().arrival());
+        QCOMPARE(f.inbox().unreadCount(InboxScope::demoTeam()), before + 1);
+    }
+
+    void argumentsAnywhere()
+    {
+        auto options = AppDelegate::optionsFromArguments(
+            {QStringLiteral("tavrin-notch"), QStringLiteral("--visualization-demo"), QStringLiteral("--demo")});
+        QVERIFY(options.demo && options.visualizationDemo);
+        options = AppDelegate::optionsFromArguments({QStringLiteral("tavrin-notch"), QStringLiteral("--visualization-demo")});
+        QVERIFY(!options.demo && !options.visualizationDemo);
+        QCOMPARE(StatusMenu(false).menu()->actions().size(), 2);
+    }
+
+    void visualizationDemoOpensTheSample()
+    {
+        Fixture f({QStringLiteral("--demo"), QStringLiteral("--visualization-demo")});
+        QCOMPARE(f.inbox().messages().first().id, Inbox::visualizationSample().id);
+        QCOMPARE(f.inbox().selectedID(), std::optional<QUuid>(Inbox::visualizationSample().id));
+        QVERIFY(f.inbox().expanded() && f.inbox().pinned());
+    }
+
+    void hoverOpensAndClosesOnTheClock()
+    {
+        Fixture f;
+        f.collapse();
+        QCOMPARE(f.app->presentedSize(), QSizeF(180, 24)); // demo: unread, no notch
+        // Surface x 310..490: 3 points of margin open it, no top margin.
+        f.pointer(QPointF(307, 10));
+        QVERIFY(f.inbox().expanded());
+        QVERIFY(!f.inbox().pinned()); // hover opens without pinning
+        QVERIFY(!f.app->panel()->clickThrough());
+        QTRY_COMPARE(f.app->presentedSize(), QSizeF(440, 402));
+
+        f.clock += 0.2;
+        f.pointer(QPointF(5, 500));
+        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.app->panel()->clickThrough());
+        QVERIFY(f.app->hoverTimerActive());
+        QVERIFY2(f.app->hoverTimerRemaining() <= 120, qPrintable(QString::number(f.app->hoverTimerRemaining())));
+        f.clock += 0.12;
+        f.app->updateHover();
+        QVERIFY(!f.inbox().expanded());
+    }
+
+    void menusFreezeHover()
+    {
+        Fixture f;
+        f.collapse();
+        f.app->menuBegan();
+        f.pointer(QPointF(400, 10));
+        QVERIFY(!f.inbox().expanded());
+        f.app->menuEnded(); // re-evaluates at once
+        QVERIFY(f.inbox().expanded());
+    }
+
+    void outsideClicks()
+    {
+        Fixture f;
+        f.inbox().setPinned(false);
+        QTRY_COMPARE(f.app->presentedSize(), QSizeF(440, 402));
+        // Inside the surface: ignored.
+        f.app->setTestCursor(QPointF(400, 100));
+        f.app->dismissOnOutsideClick(1);
+        QVERIFY(f.inbox().expanded());
+        // Outside with a message open: a single click is refused, a double click closes.
+        f.inbox().select(f.inbox().messages().first());
+        QTRY_VERIFY(f.app->presentedSize().width() >= 440);
+        f.app->setTestCursor(QPointF(5, 500));
+        f.clock += 1;
+        f.app->dismissOnOutsideClick(3);
+        QVERIFY(f.inbox().expanded());
+        f.app->menuBegan();
+        f.app->dismissOnOutsideClick(1);
+        f.app->dismissOnOutsideClick(1);
+        QVERIFY(f.inbox().expanded()); // menus ignore clicks
+        f.app->menuEnded();
+        f.clock += 1;
+        f.app->dismissOnOutsideClick(1);
+        f.clock += 0.1;
+        f.app->dismissOnOutsideClick(1);
+        QVERIFY(!f.inbox().expanded());
+
+        // The list alone closes on a single click.
+        f.inbox().open();
+        f.clock += 1;
+        f.app->dismissOnOutsideClick(1);
+        QVERIFY(!f.inbox().expanded());
+    }
+
+    void simulateGoesToTheOtherInbox()
+    {
+        Fixture f;
+        f.inbox().switchScope(InboxScope::demoTeam());
+        const int personal = f.inbox().unreadCount(InboxScope::personal());
+        f.app->simulate();
+        QCOMPARE(f.inbox().unreadCount(InboxScope::personal()), personal + 1);
+    }
+
+    void keyboardOpenDoesNotAnimate()
+    {
+        Fixture f;
+        f.collapse();
+        QQuickItem* root = f.app->panel()->rootObject();
+        f.app->openInbox(true);
+        QCOMPARE(root->property("presentedSize").toSizeF(), QSizeF(440, 402));
+        QVERIFY(f.inbox().pinned());
+        f.collapse();
+        f.app->openInbox(false);
+        QVERIFY(root->property("presentedSize").toSizeF() != QSizeF(440, 402)); // animating
+        QTRY_COMPARE(root->property("presentedSize").toSizeF(), QSizeF(440, 402));
+    }
+
+    void quitAsksWhileDraftsAreUnsent()
+    {
+        Fixture f;
+        f.inbox().setDirectDraft(QStringLiteral("half a thought"));
+        QVERIFY(!f.app->quit()); // the prompt answers "Keep Editing"
+        QCOMPARE(f.alerts, QStringList{QStringLiteral("Discard unsent drafts and quit?")});
+        QCOMPARE(f.inbox().directDraft(), QStringLiteral("half a thought"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppDelegateTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "AppDelegateTest.moc"

@@ -1,0 +1,155 @@
+#include "Inbox.h"
+#include "NotchGeometry.h"
+#include "NotchKeyboardKey.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
+
+// The root view over a real demo inbox, under the offscreen platform.
+class NotchViewTest : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        Inbox inbox{false};
+        NotchGeometry geometry{&inbox};
+        QQuickView view;
+
+        Fixture()
+        {
+            inbox.setTopInset(24);
+            inbox.setNotchWidth(140);
+            view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+            view.setInitialProperties({{QStringLiteral("inbox"), QVariant::fromValue<QObject*>(&inbox)},
+                                       {QStringLiteral("geometry"), QVariant::fromValue<QObject*>(&geometry)}});
+            view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/TavrinNotch/qml/NotchView.qml")));
+            view.resize(720, 720);
+            view.show();
+        }
+
+        QObject* root() const { return view.rootObject(); }
+        QSizeF presented() const { return root()->property("presentedSize").toSizeF(); }
+    };
+
+    static void record(Fixture& f)
+    {
+        // QML `size` arrives as QSizeF; collect every value the reporter publishes.
+        auto* spy = new QSignalSpy(f.root(), SIGNAL(presentedSizeReported(QSizeF)));
+        spy->setParent(f.root());
+        spy->setObjectName(QStringLiteral("reports"));
+    }
+    static QList<QSizeF> reports(Fixture& f)
+    {
+        auto* spy = f.root()->findChild<QSignalSpy*>(QStringLiteral("reports"));
+        QList<QSizeF> sizes;
+        for (const QList<QVariant>& args : *spy)
+            sizes.append(args.at(0).toSizeF());
+        return sizes;
+    }
+
+private slots:
+    void slotsGetTheViewProperties()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        // Every loaded slot item carries the five properties the root hands out.
+        int bound = 0;
+        for (const char* name : {"topRowSlot", "listSlot", "readerSlot"}) {
+            auto* slot = f.root()->findChild<QQuickItem*>(QLatin1String(name));
+            QVERIFY(slot);
+            auto* item = slot->property("item").value<QQuickItem*>();
+            if (!item)
+                continue; // that view is not part of this build
+            QCOMPARE(item->property("inbox").value<QObject*>(), &f.inbox);
+            QCOMPARE(item->property("geometry").value<QObject*>(), &f.geometry);
+            QCOMPARE(item->property("focusPink").value<QColor>(),
+                     QColor::fromRgbF(237 / 255.f, 181 / 255.f, 194 / 255.f));
+            QCOMPARE(item->property("reduceMotion").toBool(), false);
+            f.root()->setProperty("reduceMotion", true);
+            QCOMPARE(item->property("reduceMotion").toBool(), true);
+            f.root()->setProperty("reduceMotion", false);
+            ++bound;
+        }
+        QVERIFY(bound >= 1);
+    }
+
+    void morphPublishesIntermediateSizes()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        record(f);
+        const QSizeF start = f.presented();
+        f.inbox.open();
+        const QSizeF end(440, 402);
+        QTRY_COMPARE(f.presented(), end);
+        const QList<QSizeF> sizes = reports(f);
+        QCOMPARE(sizes.last(), end);
+        int between = 0;
+        for (const QSizeF& size : sizes) {
+            if (size != start && size != end) {
+                QVERIFY(size.width() > start.width() && size.width() < end.width());
+                ++between;
+            }
+        }
+        QVERIFY2(between >= 2, "the entrance animation reports its frames");
+    }
+
+    void noIntermediateSizes_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("reduce motion") << true << false;
+        QTest::newRow("keyboard change") << false << true;
+    }
+
+    void noIntermediateSizes()
+    {
+        QFETCH(bool, reduceMotion);
+        QFETCH(bool, keyboard);
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        f.root()->setProperty("reduceMotion", reduceMotion);
+        record(f);
+        if (keyboard) {
+            NotchKeyboardKey::Scope scope;
+            f.inbox.open();
+        } else {
+            f.inbox.open();
+        }
+        QCOMPARE(f.presented(), QSizeF(440, 402));
+        QTest::qWait(400); // longer than any animation
+        QCOMPARE(reports(f), QList<QSizeF>{QSizeF(440, 402)});
+    }
+
+    void escapeClosesWithoutAnimation()
+    {
+        Fixture f;
+        f.inbox.setPinned(true);
+        f.inbox.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QTRY_COMPARE(f.presented(), QSizeF(440, 402));
+        f.view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        record(f);
+        QTest::keyClick(&f.view, Qt::Key_Escape);
+        QVERIFY(!f.inbox.expanded());
+        QVERIFY(!f.inbox.pinned());
+        // Collapsed with unread demo messages and no notch: 140 + 40 wide, topInset high.
+        QCOMPARE(reports(f), QList<QSizeF>{QSizeF(180, 24)});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    NotchViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "NotchViewTest.moc"
