@@ -32,6 +32,7 @@
 #include <vector>
 
 struct LiveSnapshot;
+class MessageContentCache;
 // The live link's connections, message cache, arrival tracker and sync task. Defined by the live link
 // (InboxLive*.cpp); the inbox only holds it, in both modes, and releases it first when it goes away.
 struct InboxLiveParts;
@@ -269,6 +270,8 @@ public:
     Q_INVOKABLE void startSync();
     // Applies a decoded snapshot (live link).
     void apply(const LiveSnapshot& snapshot);
+    // Parsed message content shared with the views; emptied when the account changes or a refresh fails.
+    MessageContentCache& contentCache();
 
     // Demo-only commands; they do nothing in live mode.
     void simulate(std::optional<InboxScope> target = std::nullopt);
@@ -288,6 +291,11 @@ public:
     void setUrlOpener(UrlOpener opener);
     void setArrivalPeriod(std::chrono::milliseconds period);
     std::chrono::milliseconds arrivalPeriod() const { return arrivalPeriod_; }
+    // The sync loop waits this long after a failed sync stream before it subscribes again.
+    static constexpr std::chrono::milliseconds defaultSyncRetryDelay{30'000};
+    void setSyncRetryDelay(std::chrono::milliseconds delay);
+    // A tool run longer than this is terminated (the tool contract's 60 seconds unless changed).
+    void setToolTimeout(std::chrono::milliseconds timeout);
 
     // ---- QML forms (a message argument is a Message value or its id text) ----
     Q_INVOKABLE QString threadKey(const QVariant& message) const;

@@ -1,20 +1,337 @@
 #include "Inbox.h"
 
-// The live link fills these in: until then a live inbox keeps its local state and never reaches the
-// service.
+#include "ArrivalTracker.h"
+#include "LiveInboxConnection.h"
+#include "LiveMessageCache.h"
+#include "LiveNotifications.h"
+#include "LiveRecords.h"
+#include "MessageContentCache.h"
+#include "TavrinToolContract.h"
 
-struct InboxLiveParts {};
+#include <QTimer>
+
+#include <algorithm>
+
+// The live link of the inbox: four connections so that a slow snapshot never holds up a read mark, a
+// reply or the sync socket; the message cache; what earlier snapshots held; and the sync loop. A demo
+// inbox never reaches the service and gets no connections.
+struct InboxLiveParts {
+    struct Connections {
+        LiveInboxConnection connection;             // "snapshot"
+        LiveInboxConnection mutationConnection;     // "read", "focus", "unfocus"
+        LiveInboxConnection replyConnection;        // "reply"
+        LiveInboxConnection subscriptionConnection; // "subscriptions" and the sync sockets
+    };
+    std::unique_ptr<Connections> connections;
+    LiveMessageCache messageCache;
+    MessageContentCache contentCache;
+    ArrivalTracker arrivalTracker;
+
+    // The sync loop: started once, then alternating between a refresh and a sync-socket stream.
+    bool syncStarted = false;
+    LiveNotificationsCall stream;
+    QTimer retryTimer;
+    std::chrono::milliseconds retryDelay = Inbox::defaultSyncRetryDelay;
+    std::function<void()> syncPass;
+
+    // Hint handlers waiting for the refresh they started.
+    QList<std::function<void()>> refreshWaiters;
+
+    ~InboxLiveParts() {
+        retryTimer.stop();
+        stream.cancel();
+    }
+};
 
 void InboxLivePartsDeleter::operator()(InboxLiveParts* parts) const { delete parts; }
 
-InboxLiveParts* Inbox::createLiveParts() { return new InboxLiveParts; }
+namespace {
 
-void Inbox::startDrain() {}
+// Parsed content of another account's or a failed snapshot's messages is not kept.
+void emptyContentCache(InboxLiveParts* parts) {
+    if (parts)
+        parts->contentCache = MessageContentCache();
+}
 
-void Inbox::refreshLive() {}
+} // namespace
 
-void Inbox::startSyncLive() {}
+MessageContentCache& Inbox::contentCache() { return liveParts_->contentCache; }
 
-void Inbox::sendReplyLive(const Message&) {}
+InboxLiveParts* Inbox::createLiveParts() {
+    auto* parts = new InboxLiveParts;
+    parts->retryTimer.setSingleShot(true);
+    if (live_)
+        parts->connections = std::make_unique<InboxLiveParts::Connections>();
+    return parts;
+}
 
-void Inbox::apply(const LiveSnapshot&) {}
+void Inbox::setSyncRetryDelay(std::chrono::milliseconds delay) {
+    if (liveParts_)
+        liveParts_->retryDelay = delay;
+}
+
+void Inbox::setToolTimeout(std::chrono::milliseconds timeout) {
+    if (!liveParts_ || !liveParts_->connections)
+        return;
+    auto& c = *liveParts_->connections;
+    for (auto* each : {&c.connection, &c.mutationConnection, &c.replyConnection, &c.subscriptionConnection})
+        each->setWatchdogInterval(timeout);
+}
+
+// ---- Read and focus changes ------------------------------------------------------------------------
+
+void Inbox::startDrain() {
+    if (changes_.isEmpty()) {
+        drainingChanges_ = false;
+        return;
+    }
+    const LocalChange change = changes_.first();
+    auto finish = [this, change](InboxCommandOutcome outcome) {
+        std::optional<QString> failure;
+        if (!outcome.bytes) {
+            failure = outcome.failure;
+        } else {
+            const Result<LiveMutationResult> decoded = LiveMutationResult::decode(*outcome.bytes);
+            if (!decoded) {
+                failure = decoded.failure().message;
+            } else if (!decoded->saved || decoded->id != change.remoteID || !accountID_ ||
+                       decoded->account.id != *accountID_) {
+                failure = QStringLiteral("Could not confirm the saved change.");
+            } else {
+                applyChangeRule(change, confirmedFocus_, confirmedUnread_);
+            }
+        }
+        if (failure)
+            setActionError(*failure);
+        // A dropped change leaves the queue like a saved one, so the screen falls back to the confirmed
+        // state.
+        if (!changes_.isEmpty())
+            changes_.removeFirst();
+        projectChanges();
+        startDrain();
+    };
+    if (saveLocalChange) {
+        saveLocalChange(change.operation, change.remoteID, std::move(finish));
+        return;
+    }
+    liveParts_->connections->mutationConnection.submit(LiveCommand{change.operation, change.remoteID, std::nullopt, {}}, this,
+                                          [finish = std::move(finish)](Result<QByteArray> result) {
+                                              if (result)
+                                                  finish(InboxCommandOutcome{std::move(*result), QString()});
+                                              else
+                                                  finish(InboxCommandOutcome{std::nullopt, result.message()});
+                                          });
+}
+
+// ---- Replies ---------------------------------------------------------------------------------------
+
+void Inbox::sendReplyLive(const Message& message) {
+    const QString key = threadKey(message);
+    const auto draft = replyDrafts_.constFind(key);
+    if (!message.remoteID || draft == replyDrafts_.cend() || draft->trimmed().isEmpty() || !accountID_)
+        return;
+    const QString body = *draft;
+    const QUuid pendingID = QUuid::createUuid();
+
+    QList<PendingReply> pending = pendingReplies_;
+    pending.append(PendingReply{pendingID, key, body, std::nullopt, QString()});
+    setPendingReplies(std::move(pending));
+    QHash<QString, QString> drafts = replyDrafts_;
+    drafts.insert(key, QString());
+    setReplyDrafts(std::move(drafts));
+    setReplyStatus(std::nullopt);
+    setActionError(std::nullopt);
+
+    const QStringList arguments =
+        TavrinToolContract::replyArguments(*accountID_, message.scope.isPersonal(), message.senderAccountID,
+                                           message.conversationID, message.serverMessageID);
+    LiveCommand command{TavrinToolContract::reply.toString(), *message.remoteID, body, arguments};
+    liveParts_->connections->replyConnection.submit(std::move(command), this, [this, pendingID, key, body](Result<QByteArray> output) {
+        QString failure;
+        if (!output) {
+            failure = output.message();
+        } else if (const Result<LiveSendResult> sent = LiveSendResult::decode(*output); !sent) {
+            failure = sent.failure().message;
+        } else if (sent->status == QLatin1String("released") || sent->status == QLatin1String("quarantined")) {
+            confirmReply(pendingID, sent->id, sent->status);
+            QTimer::singleShot(0, this, [this] { refresh(); });
+            return;
+        } else {
+            failure = QStringLiteral("The service rejected this reply.");
+        }
+
+        QList<PendingReply> remaining = pendingReplies_;
+        remaining.removeIf([&](const PendingReply& reply) { return reply.id == pendingID; });
+        setPendingReplies(std::move(remaining));
+        // The sent text goes back ahead of anything typed since, so nothing is lost.
+        QHash<QString, QString> restored = replyDrafts_;
+        const QString current = restored.value(key);
+        restored.insert(key, current.isEmpty() ? body : body + QStringLiteral("\n\n") + current);
+        setReplyDrafts(std::move(restored));
+        setActionError(QStringLiteral("Could not confirm sending. Check the conversation before trying again. ") +
+                       failure);
+    });
+}
+
+// ---- Refresh and the sync loop ---------------------------------------------------------------------
+
+void Inbox::refreshLive() {
+    if (!liveParts_ || !liveParts_->connections)
+        return;
+    if (!changes_.isEmpty())
+        return;
+    if (refreshInFlight_) {
+        refreshPending_ = true;
+        return;
+    }
+    refreshInFlight_ = true;
+    const int requestedAt = revision_;
+    LiveCommand command{TavrinToolContract::snapshot.toString(), std::nullopt, std::nullopt, {}};
+    liveParts_->connections->connection.submit(std::move(command), this, [this, requestedAt](Result<QByteArray> output) {
+        if (revision_ == requestedAt) {
+            Result<LiveSnapshot> snapshot = output ? LiveSnapshot::decode(*output) : Result<LiveSnapshot>(output.failure());
+            if (snapshot) {
+                apply(*snapshot);
+            } else {
+                setMessages({});
+                liveParts_->messageCache.reset();
+                emptyContentCache(liveParts_.get());
+                setFocus({});
+                setSelectedID(std::nullopt);
+                setConnectionError(snapshot.failure().message);
+            }
+            setLoading(false);
+        }
+        refreshInFlight_ = false;
+        const auto waiters = std::exchange(liveParts_->refreshWaiters, {});
+        for (const auto& waiter : waiters)
+            waiter();
+        if (refreshPending_) {
+            refreshPending_ = false;
+            QTimer::singleShot(0, this, [this] { refresh(); });
+        }
+    });
+}
+
+void Inbox::startSyncLive() {
+    InboxLiveParts* parts = liveParts_.get();
+    if (!parts || !parts->connections || parts->syncStarted)
+        return;
+    parts->syncStarted = true;
+
+    // Called on the sync socket's thread; the refresh runs here on the main thread, and the socket takes
+    // its next hint once the refresh this hint started has finished.
+    auto handler = [this](std::function<void()> completion) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, completion = std::move(completion)] {
+                const bool starts = changes_.isEmpty() && !refreshInFlight_;
+                if (starts)
+                    liveParts_->refreshWaiters.append(completion);
+                refresh();
+                if (!starts)
+                    completion();
+            },
+            Qt::QueuedConnection);
+    };
+
+    parts->syncPass = [this, parts, handler] {
+        refresh();
+        parts->stream = parts->connections->subscriptionConnection.notifications(handler, this, [this, parts](Result<void> ended) {
+            if (ended) {
+                parts->syncPass();
+                return;
+            }
+            refresh();
+            parts->retryTimer.start(parts->retryDelay);
+        });
+    };
+    connect(&parts->retryTimer, &QTimer::timeout, this, [parts] { parts->syncPass(); });
+    parts->syncPass();
+}
+
+// ---- Applying a snapshot ---------------------------------------------------------------------------
+
+void Inbox::apply(const LiveSnapshot& snapshot) {
+    InboxLiveParts* parts = liveParts_.get();
+    const LiveAccount& account = snapshot.account;
+
+    // 1-2. Another account or another service: nothing of the old one stays on screen.
+    if ((accountID_ && *accountID_ != account.id) || !serviceOrigin_ || *serviceOrigin_ != account.origin) {
+        close();
+        emptyContentCache(liveParts_.get());
+        setReplyDrafts({});
+        setPendingReplies({});
+        setReplyIdentities({});
+        setReplyStatus(std::nullopt);
+    }
+    setAccountID(account.id);
+    setServiceOrigin(account.origin);
+
+    // 3-4. Scopes. The service sends each scope once; should one repeat, its first entry wins.
+    QHash<InboxScope, QString> names;
+    QList<InboxScope> scopes;
+    for (const LiveScope& scope : snapshot.scopes) {
+        const InboxScope key(scope.id);
+        if (names.contains(key))
+            continue;
+        names.insert(key, scope.name);
+        scopes.append(key);
+    }
+    setScopeNames(std::move(names));
+    setAvailableScopes(scopes);
+    if (!scopes.contains(scope_))
+        switchScope(InboxScope::personal());
+
+    // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.
+    const std::optional<QUuid> arrived = parts ? parts->arrivalTracker.consume(snapshot) : std::nullopt;
+    if (parts)
+        setMessages(parts->messageCache.apply(snapshot));
+    prunePendingReplies();
+
+    // 8. Label colours under the labels the keys name; the first of two keys naming one label wins.
+    QHash<InboxScope, QHash<QString, QString>> colors;
+    for (const LiveScope& scope : snapshot.scopes) {
+        const InboxScope key(scope.id);
+        if (colors.contains(key))
+            continue;
+        QHash<QString, QString> labels;
+        for (auto it = scope.colors.cbegin(); it != scope.colors.cend(); ++it) {
+            const QString label = LiveMessageCache::category({it.key()});
+            if (!labels.contains(label))
+                labels.insert(label, it.value());
+        }
+        colors.insert(key, std::move(labels));
+    }
+    setLabelColors(std::move(colors));
+
+    // 9. The arrival lights the notch for the arrival period.
+    if (arrived)
+        beginArrival(*arrived);
+
+    // 10-11. The service's focus order and read state become the confirmed state.
+    QList<const LiveMessage*> focused;
+    for (const LiveMessage& message : snapshot.messages) {
+        if (message.focused)
+            focused.append(&message);
+    }
+    std::stable_sort(focused.begin(), focused.end(),
+                     [](const LiveMessage* a, const LiveMessage* b) { return a->focusIndex < b->focusIndex; });
+    QList<QUuid> order;
+    order.reserve(focused.size());
+    for (const LiveMessage* message : focused)
+        order.append(message->localID());
+    confirmedFocus_ = order;
+    setFocus(std::move(order));
+    QHash<QUuid, bool> unread;
+    unread.reserve(messages_.size());
+    for (const Message& message : messages_)
+        unread.insert(message.id, message.unread);
+    confirmedUnread_ = std::move(unread);
+
+    // 12-13.
+    if (selectedID_ && !message(*selectedID_))
+        setSelectedID(std::nullopt);
+    setConnectionError(std::nullopt);
+    setLoading(false);
+}

@@ -1,0 +1,425 @@
+// A live inbox against the local service: real tool processes, real sync sockets, a temporary HOME.
+
+#include "Inbox.h"
+#include "LiveRecords.h"
+#include "StandIn.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QUuid localID(const QString& wireID) {
+    LiveMessage message;
+    message.id = wireID;
+    return message.localID();
+}
+
+std::optional<Message> byRemoteID(const Inbox& inbox, const QString& remoteID) {
+    for (const Message& message : inbox.messages()) {
+        if (message.remoteID == remoteID)
+            return message;
+    }
+    return std::nullopt;
+}
+
+// The value after `flag` in a recorded tool run.
+QString flagValue(const QJsonValue& call, const QString& flag) {
+    const QJsonArray argv = call.toObject().value("argv").toArray();
+    for (qsizetype i = 0; i + 1 < argv.size(); ++i) {
+        if (argv[i].toString() == flag)
+            return argv[i + 1].toString();
+    }
+    return QStringLiteral("<absent>");
+}
+
+QStringList commandsOf(const QJsonArray& calls) {
+    QStringList out;
+    for (const auto& call : calls)
+        out << call.toObject().value("command").toString();
+    return out;
+}
+
+} // namespace
+
+class InboxLiveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        service = std::make_unique<StandIn>();
+        QVERIFY2(service->ok(), qPrintable(service->error));
+        inbox = std::make_unique<Inbox>(true);
+        inbox->setArrivalPeriod(200ms);
+        inbox->setSyncRetryDelay(300ms);
+        inbox->setToolTimeout(20s);
+    }
+
+    void cleanup() {
+        inbox.reset();
+        service.reset();
+    }
+
+    void firstSnapshotHasNoArrivalThenAHintBringsOne() {
+        int arrivals = 0;
+        inbox->onArrival = [&] { ++arrivals; };
+        inbox->startSync();
+        QTRY_VERIFY(!inbox->loading());
+        QVERIFY(!inbox->messages().isEmpty());
+        QVERIFY(inbox->totalUnreadCount() > 0);
+        QVERIFY(!inbox->latestArrivalID());
+        QVERIFY(!inbox->arrival());
+        QCOMPARE(inbox->connectionError(), std::nullopt);
+        QTRY_COMPARE(service->openSockets(), 1);
+
+        service->dev("POST", "/messages", {{"scope", "personal"}, {"id", "rec-new-1"}, {"subject", "Lunch?"}});
+        QTRY_COMPARE(inbox->latestArrivalID(), std::optional<QUuid>(localID("rec-new-1")));
+        QVERIFY(inbox->arrival());
+        QCOMPARE(arrivals, 1);
+        QVERIFY(byRemoteID(*inbox, "rec-new-1"));
+        QTRY_VERIFY(!inbox->arrival());
+
+        // One from the user's own account is never an arrival.
+        service->dev("POST", "/messages", {{"scope", "personal"}, {"id", "rec-own-1"}, {"own", true}});
+        QTRY_VERIFY(byRemoteID(*inbox, "rec-own-1"));
+        QCOMPARE(arrivals, 1);
+    }
+
+    void openingAThreadQueuesOneReadPerUnreadMember() {
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        inbox->switchScope(InboxScope(QStringLiteral("team-orbit")));
+        const std::optional<Message> first = byRemoteID(*inbox, "rec-201");
+        QVERIFY(first);
+        const QList<Message> members = inbox->members(*first);
+        QCOMPARE(members.size(), 3);
+        service->dev("DELETE", "/calls");
+
+        inbox->select(*first);
+        QCOMPARE(inbox->changes().size(), 3);
+        for (const Message& member : members)
+            QCOMPARE(inbox->message(member.id)->unread, false);
+
+        QTRY_VERIFY(!inbox->drainingChanges());
+        QCOMPARE(inbox->actionError(), std::nullopt);
+        const QJsonArray reads = service->calls("read");
+        QCOMPARE(reads.size(), 3);
+        for (qsizetype i = 0; i < 3; ++i) {
+            QCOMPARE(flagValue(reads[i], "--message"), *members[i].remoteID);
+            QCOMPARE(inbox->confirmedUnread().value(members[i].id, true), false);
+            QCOMPARE(inbox->message(members[i].id)->unread, false);
+        }
+    }
+
+    void focusThenUnfocusSavesBothInOrder() {
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        const std::optional<Message> message = byRemoteID(*inbox, "rec-104");
+        QVERIFY(message);
+        QVERIFY(!inbox->focusedIDs().contains(message->id));
+        service->dev("DELETE", "/calls");
+
+        inbox->toggleFocus(*message);
+        QCOMPARE(inbox->focusOrder().value(0), message->id);
+        inbox->toggleFocus(*message);
+        QCOMPARE(inbox->changes().size(), 2);
+        QCOMPARE(inbox->changes()[0].operation, QStringLiteral("focus"));
+        QCOMPARE(inbox->changes()[1].operation, QStringLiteral("unfocus"));
+        QVERIFY(!inbox->focusedIDs().contains(message->id));
+
+        QTRY_VERIFY(!inbox->drainingChanges());
+        QCOMPARE(inbox->actionError(), std::nullopt);
+        QCOMPARE(commandsOf(service->calls()), (QStringList{"focus", "unfocus"}));
+        QVERIFY(!inbox->confirmedFocus().contains(message->id));
+        QVERIFY(!inbox->focusedIDs().contains(message->id));
+    }
+
+    void unconfirmedChangeFallsBack_data() {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("message");
+        const QString account = "\"account\":{\"id\":\"731942508\",\"provider\":\"x\",\"origin\":\"%1\"}";
+        QTest::newRow("not saved") << QJsonObject{{"mode", "print"}, {"text", "{\"saved\":false,\"id\":\"rec-104\"," + account + "}"}}
+                                   << "Could not confirm the saved change.";
+        QTest::newRow("another id") << QJsonObject{{"mode", "print"}, {"text", "{\"saved\":true,\"id\":\"rec-105\"," + account + "}"}}
+                                    << "Could not confirm the saved change.";
+        QTest::newRow("another account")
+            << QJsonObject{{"mode", "print"},
+                           {"text", "{\"saved\":true,\"id\":\"rec-104\",\"account\":{\"id\":\"1\",\"provider\":\"x\",\"origin\":\"%1\"}}"}}
+            << "Could not confirm the saved change.";
+        QTest::newRow("tool fails") << QJsonObject{{"mode", "exit"}, {"status", 1}, {"text", "Refused by the service."}}
+                                    << "Refused by the service.";
+        QTest::newRow("not a record") << QJsonObject{{"mode", "non-json"}} << "";
+    }
+    void unconfirmedChangeFallsBack() {
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, message);
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        const std::optional<Message> target = byRemoteID(*inbox, "rec-104");
+        QVERIFY(target);
+        if (fault.value("text").toString().contains("%1"))
+            fault["text"] = fault["text"].toString().arg(service->url);
+        fault["command"] = "focus";
+        service->dev("POST", "/faults", fault);
+
+        inbox->toggleFocus(*target);
+        QVERIFY(inbox->focusedIDs().contains(target->id));
+        QTRY_VERIFY(!inbox->drainingChanges());
+        QVERIFY(!inbox->focusedIDs().contains(target->id));
+        QVERIFY(!inbox->confirmedFocus().contains(target->id));
+        QVERIFY(inbox->actionError());
+        if (message.isEmpty())
+            QVERIFY(!inbox->actionError()->isEmpty());
+        else
+            QCOMPARE(*inbox->actionError(), message);
+    }
+
+    // Held for review: the status shows under the conversation, and once the review passes the pending
+    // row becomes the member row under the same identity.
+    void quarantinedReplyBecomesTheMemberRow() {
+        inbox->startSync();
+        QTRY_VERIFY(!inbox->loading());
+        QTRY_COMPARE(service->openSockets(), 1);
+        inbox->switchScope(InboxScope(QStringLiteral("team-harbor")));
+        const std::optional<Message> message = byRemoteID(*inbox, "rec-301");
+        QVERIFY(message);
+        const QString key = inbox->threadKey(*message);
+        inbox->setReplyDraft(key, QStringLiteral("Numbers look right."));
+        inbox->sendReply(*message);
+        QCOMPARE(inbox->pendingReplies().size(), 1);
+        QVERIFY(inbox->hasSendingReplies());
+        QCOMPARE(inbox->replyDraft(key), QString());
+        const QUuid pendingID = inbox->pendingReplies()[0].id;
+        QCOMPARE(inbox->replyRows(*message, false).last().id, pendingID);
+
+        QTRY_COMPARE(inbox->pendingReplies().value(0).status, Inbox::awaitingReviewStatus);
+        QVERIFY(!inbox->hasSendingReplies());
+        const ConversationReply row = inbox->replyRows(*message, false).last();
+        QCOMPARE(row.id, pendingID);
+        QCOMPARE(row.status, Inbox::awaitingReviewStatus);
+        QVERIFY(!row.message);
+
+        service->dev("POST", "/review", {{"all", true}});
+        QTRY_VERIFY(inbox->pendingReplies().isEmpty());
+        const QList<ConversationReply> rows = inbox->replyRows(*message, false);
+        int matching = 0;
+        for (const ConversationReply& each : rows) {
+            if (each.body == QStringLiteral("Numbers look right.")) {
+                ++matching;
+                QCOMPARE(each.id, pendingID);
+                QVERIFY(each.message);
+                QCOMPARE(each.sender, QStringLiteral("You"));
+                QCOMPARE(each.status, QString());
+            }
+        }
+        QCOMPARE(matching, 1);
+    }
+
+    // The service accepts a personal reply only with the sender's account as recipient, "x:" first for a
+    // numeric one.
+    void personalReplyIsReleasedAndPruned() {
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        const std::optional<Message> message = byRemoteID(*inbox, "rec-101");
+        QVERIFY(message);
+        const QString key = inbox->threadKey(*message);
+        inbox->setReplyDraft(key, QStringLiteral("On my way."));
+        inbox->sendReply(*message);
+        QTRY_VERIFY(inbox->pendingReplies().isEmpty());
+        QCOMPARE(inbox->actionError(), std::nullopt);
+        const QJsonArray replies = service->calls("reply");
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(flagValue(replies[0], "--recipient-id"), "x:" + message->senderAccountID);
+        QCOMPARE(flagValue(replies[0], "--account-id"), QStringLiteral("731942508"));
+    }
+
+    void failedSendRestoresTheDraftAheadOfNewerText() {
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        const std::optional<Message> message = byRemoteID(*inbox, "rec-104");
+        QVERIFY(message);
+        service->dev("POST", "/faults", {{"mode", "exit"}, {"command", "reply"}, {"status", 1}, {"text", "Service unavailable."}});
+        const QString key = inbox->threadKey(*message);
+        inbox->setReplyDraft(key, QStringLiteral("First thoughts"));
+        inbox->sendReply(*message);
+        inbox->setReplyDraft(key, QStringLiteral("typed since"));
+        QTRY_VERIFY(inbox->pendingReplies().isEmpty());
+        QCOMPARE(inbox->replyDraft(key), QStringLiteral("First thoughts\n\ntyped since"));
+        QCOMPARE(inbox->actionError(),
+                 std::optional<QString>("Could not confirm sending. Check the conversation before trying again. "
+                                        "Service unavailable."));
+
+        // A draft of blanks is never sent.
+        service->dev("DELETE", "/calls");
+        inbox->setReplyDraft(key, QStringLiteral(" \n\t "));
+        inbox->sendReply(*message);
+        QVERIFY(inbox->pendingReplies().isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(service->calls("reply").size(), 0);
+    }
+
+    void scopeDisappearingSwitchesToPersonal() {
+        inbox->startSync();
+        QTRY_VERIFY(!inbox->loading());
+        QTRY_COMPARE(service->openSockets(), 1);
+        inbox->switchScope(InboxScope(QStringLiteral("team-orbit")));
+        inbox->setQuery(QStringLiteral("launch"));
+        service->dev("DELETE", "/scopes/team-orbit");
+        QTRY_COMPARE(inbox->scope(), InboxScope::personal());
+        QCOMPARE(inbox->query(), QString());
+        QVERIFY(!inbox->availableScopes().contains(InboxScope(QStringLiteral("team-orbit"))));
+    }
+
+    // A failed snapshot empties the live state and shows why; the next good one clears it.
+    void snapshotFaults_data() {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("message"); // empty: any text (a decode error)
+        QTest::newRow("exit status") << QJsonObject{{"mode", "exit"}, {"status", 4}, {"text", "  Account suspended.\n"}}
+                                     << "Account suspended.";
+        QTest::newRow("not UTF-8") << QJsonObject{{"mode", "non-utf8"}} << "Tavrin connection failed";
+        QTest::newRow("stderr noise") << QJsonObject{{"mode", "stderr-noise"}} << "";
+        QTest::newRow("not JSON") << QJsonObject{{"mode", "non-json"}} << "";
+        QTest::newRow("hang") << QJsonObject{{"mode", "hang"}, {"text", "still thinking"}} << "still thinking";
+    }
+    void snapshotFaults() {
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, message);
+        inbox->setToolTimeout(1s);
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        const qsizetype count = inbox->messages().size();
+        inbox->select(inbox->messages().first());
+        QTRY_VERIFY(!inbox->drainingChanges());
+        fault["command"] = "snapshot";
+        service->dev("POST", "/faults", fault);
+
+        inbox->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(inbox->connectionError(), 10'000);
+        if (message.isEmpty())
+            QVERIFY(!inbox->connectionError()->isEmpty());
+        else
+            QCOMPARE(*inbox->connectionError(), message);
+        QVERIFY(inbox->messages().isEmpty());
+        QVERIFY(inbox->focusOrder().isEmpty());
+        QCOMPARE(inbox->selectedID(), std::nullopt);
+
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->connectionError());
+        QCOMPARE(inbox->messages().size(), count);
+    }
+
+    // Fifty megabytes of snapshot are read whole and decode.
+    void largeSnapshotIsReadWhole() {
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        service->dev("POST", "/messages", {{"scope", "personal"}, {"id", "rec-late"}});
+        service->dev("POST", "/faults", {{"mode", "large"}, {"command", "snapshot"}});
+        inbox->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(byRemoteID(*inbox, "rec-late"), 30'000);
+        QCOMPARE(inbox->connectionError(), std::nullopt);
+    }
+
+    // However a sync stream ends, the loop refreshes, waits and subscribes again.
+    void syncStreamFaultsRefreshAndRetry_data() {
+        QTest::addColumn<QString>("variant");
+        QTest::newRow("closed by the service") << "close";
+        QTest::newRow("oversize message") << "oversize";
+        QTest::newRow("unknown hint") << "unknown hint";
+        QTest::newRow("wrong scheme") << "wrong scheme";
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("subscriptions fail") << "subscriptions fail";
+    }
+    void syncStreamFaultsRefreshAndRetry() {
+        QFETCH(QString, variant);
+        inbox->startSync();
+        QTRY_VERIFY(!inbox->loading());
+        QTRY_COMPARE(service->openSockets(), 1);
+        QTest::qWait(100);
+        service->dev("DELETE", "/calls");
+
+        int failedFetches = 0;
+        if (variant == "close") {
+            service->dev("POST", "/sockets/close", {{"code", 1000}});
+        } else if (variant == "oversize") {
+            service->dev("POST", "/sockets/send", {{"text", QString(5000, u'x')}});
+        } else if (variant == "unknown hint") {
+            service->dev("POST", "/sockets/send", {{"hint", QJsonObject{{"type", "stateChange"}, {"version", 2}}}});
+        } else {
+            QString text;
+            if (variant == "wrong scheme") {
+                text = "{\"subscriptions\":[{\"url\":\"ws://example.org/sync\",\"ticket\":\"t\",\"expiresAt\":1}]}";
+            } else if (variant == "refused") {
+                QTcpServer probe;
+                probe.listen(QHostAddress::LocalHost, 0);
+                text = QStringLiteral("{\"subscriptions\":[{\"url\":\"ws://127.0.0.1:%1/sync\",\"ticket\":\"t\",\"expiresAt\":1}]}")
+                           .arg(probe.serverPort());
+            }
+            if (text.isEmpty())
+                service->dev("POST", "/faults", {{"mode", "exit"}, {"command", "subscriptions"}, {"text", "No sockets today."}});
+            else
+                service->dev("POST", "/faults", {{"mode", "print"}, {"command", "subscriptions"}, {"text", text}});
+            service->dev("POST", "/sockets/close", {{"code", 1000}});
+            failedFetches = 1;
+        }
+        // Each failure: a refresh, the wait, then a refresh before subscribing again.
+        QTRY_COMPARE_WITH_TIMEOUT(service->calls("subscriptions").size(), 1 + failedFetches, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(service->openSockets(), 1, 10'000);
+        QTRY_VERIFY(service->calls("snapshot").size() >= 2 * (1 + failedFetches));
+        QCOMPARE(inbox->connectionError(), std::nullopt);
+    }
+
+    // Any number of hints while a refresh runs collapse into one follow-up.
+    void hintStormDuringARefreshGivesOneFollowUp() {
+        inbox->setToolTimeout(1500ms);
+        inbox->startSync();
+        QTRY_VERIFY(!inbox->loading());
+        QTRY_COMPARE(service->openSockets(), 1);
+        QTest::qWait(200);
+        service->dev("DELETE", "/calls");
+        service->dev("POST", "/faults", {{"mode", "hang"}, {"command", "snapshot"}});
+        inbox->refresh();
+        QTRY_COMPARE(service->calls("snapshot").size(), 1);
+        for (int i = 0; i < 10; ++i)
+            service->dev("POST", "/sockets/send", {});
+        QTRY_VERIFY_WITH_TIMEOUT(inbox->connectionError(), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->connectionError(), 10'000);
+        QTest::qWait(500);
+        QCOMPARE(service->calls("snapshot").size(), 2);
+    }
+
+    // A snapshot asked for before a change was queued never overwrites the projection.
+    void snapshotOlderThanAQueuedChangeIsDropped() {
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        service->dev("POST", "/messages", {{"scope", "personal"}, {"id", "rec-while-saving"}});
+        service->dev("DELETE", "/calls");
+        inbox->refresh();
+        inbox->toggleFocus(*byRemoteID(*inbox, "rec-104"));
+        QTRY_VERIFY(!inbox->drainingChanges());
+        QTRY_COMPARE(service->calls("snapshot").size(), 1);
+        QTest::qWait(300);
+        QVERIFY(!byRemoteID(*inbox, "rec-while-saving"));
+        QVERIFY(inbox->focusedIDs().contains(localID("rec-104")));
+
+        // While changes wait, a refresh does nothing at all.
+        inbox->toggleFocus(*byRemoteID(*inbox, "rec-104"));
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->drainingChanges());
+        QTest::qWait(300);
+        QCOMPARE(service->calls("snapshot").size(), 1);
+
+        inbox->refresh();
+        QTRY_VERIFY(byRemoteID(*inbox, "rec-while-saving"));
+    }
+
+private:
+    std::unique_ptr<StandIn> service;
+    std::unique_ptr<Inbox> inbox;
+};
+
+QTEST_GUILESS_MAIN(InboxLiveTest)
+#include "Inbox_live_test.moc"
