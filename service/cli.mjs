@@ -14,6 +14,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
 import crypto from 'node:crypto';
+import http from 'node:http';
+import https from 'node:https';
 import { fileURLToPath } from 'node:url';
 
 export const TOOL_VERSION = '0.1.0';
@@ -136,27 +138,44 @@ function readBody(file) {
   return { text, info };
 }
 
+// Plain node:http, one connection per request: the tool is short-lived, and a pooled keep-alive
+// connection would hold its exit back.
+function exchange(url, { method, headers, body }) {
+  const u = new URL(url);
+  const client = u.protocol === 'https:' ? https : http;
+  return new Promise((resolve, reject) => {
+    const req = client.request(u, { method, headers: { ...headers, connection: 'close' }, agent: false }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString('utf8') }));
+      res.on('error', reject);
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
 async function request(url, { method = 'GET', body, token } = {}) {
   const headers = { accept: 'application/json' };
   if (body !== undefined) headers['content-type'] = 'application/json';
   if (token) headers.authorization = `Bearer ${token}`;
   let res;
   try {
-    res = await fetch(url, { method, headers, body: body === undefined ? undefined : JSON.stringify(body), redirect: 'error' });
+    res = await exchange(url, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
   } catch (err) {
-    const reason = err.cause?.code ?? err.cause?.message ?? err.message;
-    throw new Failure(`Could not reach the Tavrin service at ${new URL(url).origin} (${reason}).`, 1);
+    throw new Failure(`Could not reach the Tavrin service at ${new URL(url).origin} (${err.code ?? err.message}).`, 1);
   }
-  const text = await res.text();
   let value;
   try {
-    value = JSON.parse(text);
+    value = JSON.parse(res.text);
   } catch {
     throw new Failure(`The Tavrin service answered HTTP ${res.status} with something that is not JSON.`, 1);
   }
-  if (!res.ok || value.error) {
+  const ok = res.status >= 200 && res.status < 300;
+  if (!ok || value.error) {
     const message = value.error?.message ?? `The Tavrin service answered HTTP ${res.status}.`;
-    throw new Failure(message, value.error?.exitStatus ?? 1);
+    const status = value.error?.exitStatus;
+    throw new Failure(String(message), Number.isInteger(status) && status > 0 && status < 256 ? status : 1);
   }
   return value;
 }
