@@ -89,16 +89,15 @@ QList<Message> syntheticInbox() {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Pass> double medianMicros(int rounds, Pass&& pass) {
-    std::vector<double> times;
-    times.reserve(rounds);
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        pass();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Pass> double micros(Pass&& pass) {
+    const auto start = Clock::now();
+    pass();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 volatile qsizetype sink = 0;
@@ -115,33 +114,41 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QList<Message> messages = syntheticInbox();
     const int rounds = 41;
-
-    const double bare = medianMicros(rounds, [&] {
+    const auto barePass = [&] {
         QList<Message> copy;
         copy.reserve(messages.size());
         for (const Message& message : messages)
             copy.append(message);
         sink = sink + copy.size();
-    });
+    };
 
     std::printf("bench-inbox: %d messages, %d threads, chains up to %d deep, 3 scopes; median of %d rounds\n",
                 int(messages.size()), threadCount, deepestChain, rounds);
-    std::printf("  %-34s %10.1f us   1.00x\n", "bare pass (copy every message)", bare);
-
+    std::printf("  (each round times the bare pass, then cold, then warm, so load on the machine hits all three;\n"
+                "   ratios are the median of the per-round ratios)\n");
     for (const char* scope : {"personal", "team-north"}) {
         Inbox inbox(true);
         inbox.setAvailableScopes({InboxScope::personal(), InboxScope("team-north"), InboxScope("team-south")});
         inbox.switchScope(InboxScope(QString::fromLatin1(scope)));
-        const double cold = medianMicros(rounds, [&] {
-            inbox.setMessages(messages);
-            readListAndCounts(inbox);
-        });
-        const double warm = medianMicros(rounds, [&] { readListAndCounts(inbox); });
+        std::vector<double> bare, cold, warm, coldRatio, warmRatio;
+        for (int round = 0; round < rounds; ++round) {
+            const double b = micros(barePass);
+            const double c = micros([&] {
+                inbox.setMessages(messages);
+                readListAndCounts(inbox);
+            });
+            const double w = micros([&] { readListAndCounts(inbox); });
+            bare.push_back(b);
+            cold.push_back(c);
+            warm.push_back(w);
+            coldRatio.push_back(c / b);
+            warmRatio.push_back(w / b);
+        }
         const qsizetype rows = inbox.visible().size();
-        std::printf("  %-34s %10.1f us  %5.2fx  (%lld rows)\n",
-                    qPrintable(QStringLiteral("cold, scope %1").arg(scope)), cold, cold / bare, (long long)rows);
-        std::printf("  %-34s %10.1f us  %5.2fx\n", qPrintable(QStringLiteral("warm, scope %1").arg(scope)), warm,
-                    warm / bare);
+        std::printf("  scope %s (%lld rows)\n", scope, (long long)rows);
+        std::printf("    %-32s %10.1f us   1.00x\n", "bare pass (copy every message)", median(bare));
+        std::printf("    %-32s %10.1f us  %5.2fx\n", "cold (after a messages write)", median(cold), median(coldRatio));
+        std::printf("    %-32s %10.1f us  %5.2fx\n", "warm", median(warm), median(warmRatio));
     }
     std::printf("  goal: cold <= 10x\n");
     return 0;
