@@ -132,7 +132,8 @@ export async function startServer({ port = 0, log = () => {}, now, account } = {
     const f = faults[i];
     f.remaining -= 1;
     if (f.remaining <= 0) faults.splice(i, 1);
-    const { remaining, ...out } = f; // eslint-disable-line no-unused-vars
+    const out = { ...f };
+    delete out.remaining;
     return out;
   }
 
