@@ -1,0 +1,75 @@
+#include "VisualizationSandbox.h"
+
+#include "VisualizationPage.h"
+#include "VisualizationSchemeHandler.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUuid>
+#include <QtWebEngineCore/QWebEngineUrlScheme>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
+
+void VisualizationSandbox::registerScheme() {
+    const QByteArray name(VisualizationPage::scheme);
+    if (QWebEngineUrlScheme::schemeByName(name).name() == name)
+        return;
+    QWebEngineUrlScheme scheme(name);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+VisualizationSandbox::VisualizationSandbox(const QString& html, QQuickItem* parent) : QQuickItem(parent) {
+    registerScheme();
+    fillParent();
+    if (parent)
+        connect(parent, &QQuickItem::widthChanged, this, &VisualizationSandbox::fillParent);
+    if (parent)
+        connect(parent, &QQuickItem::heightChanged, this, &VisualizationSandbox::fillParent);
+
+    QQmlEngine* engine = parent ? qmlEngine(parent) : nullptr;
+    if (!engine)
+        return;
+
+    // A host of its own per view: a distinct origin on top of the distinct profile.
+    const QUrl address = VisualizationPage::address(QUuid::createUuid().toString(QUuid::Id128));
+    profile_ = new QQuickWebEngineProfile(this); // no storage name: off the record
+    profile_->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
+    profile_->installUrlSchemeHandler(
+        VisualizationPage::scheme,
+        new VisualizationSchemeHandler(address, VisualizationPage::text(html), profile_));
+
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/tavrin/webview/VisualizationSandboxView.qml")));
+    QObject* object = component.beginCreate(engine->rootContext());
+    view_ = qobject_cast<QQuickItem*>(object);
+    if (!view_) {
+        delete object;
+        return;
+    }
+    view_->setProperty("profile", QVariant::fromValue<QObject*>(profile_));
+    view_->setProperty("pageAddress", address);
+    view_->setParentItem(this);
+    view_->setParent(this);
+    component.completeCreate();
+    view_->setSize(size());
+    view_->setProperty("url", address);
+}
+
+VisualizationSandbox::~VisualizationSandbox() {
+    // The page must go before the profile it runs in.
+    delete view_.data();
+    delete profile_;
+}
+
+void VisualizationSandbox::fillParent() {
+    if (QQuickItem* host = parentItem())
+        setSize(host->size());
+}
+
+void VisualizationSandbox::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (view_)
+        view_->setSize(newGeometry.size());
+}

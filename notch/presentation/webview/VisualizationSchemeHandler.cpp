@@ -1,0 +1,22 @@
+#include "VisualizationSchemeHandler.h"
+
+#include "VisualizationPage.h"
+
+#include <QBuffer>
+#include <QtWebEngineCore/QWebEngineUrlRequestJob>
+
+VisualizationSchemeHandler::VisualizationSchemeHandler(QUrl address, QByteArray page, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), address_(std::move(address)), page_(std::move(page)) {}
+
+void VisualizationSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const QUrl asked = job->requestUrl().adjusted(QUrl::RemoveFragment);
+    if (job->requestMethod() != "GET" || asked != address_) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    // The job owns the buffer: it is read after this returns.
+    auto* body = new QBuffer(job);
+    body->setData(page_);
+    body->open(QIODevice::ReadOnly);
+    job->reply(VisualizationPage::contentType, body);
+}
