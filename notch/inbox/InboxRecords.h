@@ -57,7 +57,7 @@ public:
     double blue = 0;
 
     // "#rrggbb", lower-case digits, each component clamped to 0..1 and rounded.
-    Q_INVOKABLE QString hex() const;
+    QString hex() const;
 
     friend bool operator==(const SrgbColor&, const SrgbColor&) = default;
 };
