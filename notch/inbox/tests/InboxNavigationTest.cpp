@@ -193,6 +193,25 @@ private slots:
         QVERIFY(inbox.messages().isEmpty());
     }
 
+    void scopesSortByUnreadThenName() {
+        Inbox inbox(true);
+        const auto unreadIn = [](const char* scope, bool released = true) {
+            Message message;
+            message.id = QUuid::createUuid();
+            message.scope = InboxScope(QString::fromLatin1(scope));
+            message.unread = true;
+            message.released = released;
+            return message;
+        };
+        inbox.setMessages({unreadIn("a"), unreadIn("b"), unreadIn("b"), unreadIn("c", false), unreadIn("c", false)});
+        inbox.setScopeNames({{InboxScope::personal(), "Personal inbox"}, {InboxScope("a"), "Alpha"}, {InboxScope("b"), "Beta"}});
+        inbox.setAvailableScopes({InboxScope::personal(), InboxScope("a"), InboxScope("b"), InboxScope("c")});
+        // Unreleased messages count for nothing; a scope without a name sorts as the empty text.
+        QCOMPARE(inbox.sortedScopeTexts(), (QStringList{"b", "a", "c", "personal"}));
+        QCOMPARE(inbox.totalUnreadCount(), 3);
+        QCOMPARE(inbox.unreadCount(InboxScope("c")), 0);
+    }
+
     void labelColoursOnlyInTheirForm() {
         Inbox inbox(true);
         inbox.setLabelColors({{InboxScope("t"), {{"Design", "#A1b2C3"}, {"Bad", "#12345"}, {"Worse", "red"}}}});
