@@ -68,6 +68,15 @@ if(TAVRIN_BUILD_TESTS)
                         Qt6::Quick Qt6::QuickControls2 tavrin_warnings)
   target_compile_definitions(views_list_preview PRIVATE
                              LIST_PREVIEW_QML="${_list_dir}/list/tests/preview/ListPreview.qml")
+  # What a screen reader gets: the tree over AT-SPI on a private X server and accessibility bus.
+  find_program(_list_xvfb Xvfb)
+  find_program(_list_dbus_run dbus-run-session)
+  if(_list_xvfb AND _list_dbus_run AND EXISTS /usr/libexec/at-spi-bus-launcher
+     AND EXISTS /usr/lib/python3/dist-packages/pyatspi)
+    add_test(NAME views.listAccessibility
+             COMMAND ${_list_dbus_run} -- ${_list_dir}/list/tests/a11y/run.sh
+                     $<TARGET_FILE:views_list_preview>)
+  endif()
   if(TARGET tavrin_resources)
     target_link_libraries(views_list_qml_test PRIVATE tavrin_resources)
     target_link_libraries(views_list_preview PRIVATE tavrin_resources)

@@ -32,7 +32,10 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: message ? ListRules.focusAccessibleName(isFocused, message.sender, message.subject) : ""
-    Accessible.description: tip
+    // The focus state is the button's value; the tooltip follows it, since tooltips are not exported.
+    Accessible.checkable: true
+    Accessible.checked: isFocused
+    Accessible.description: ListRules.focusAccessibleValue(isFocused) + ". " + tip
     Accessible.onPressAction: if (allowed) focusButton.clicked()
 
     onClicked: inbox.toggleFocus(message)

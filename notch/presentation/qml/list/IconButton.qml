@@ -21,6 +21,7 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: tip
+    Accessible.ignored: !visible
     Accessible.onPressAction: button.clicked()
 
     contentItem: Item {

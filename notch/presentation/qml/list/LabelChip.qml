@@ -16,6 +16,7 @@ Rectangle {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: label
+    Accessible.ignored: !visible
 
     Text {
         id: text

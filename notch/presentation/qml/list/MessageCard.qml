@@ -102,6 +102,7 @@ Item {
                             color: Qt.rgba(1, 1, 1, 0.07)
                             Accessible.role: Accessible.StaticText
                             Accessible.name: "Unopened message"
+                            Accessible.ignored: !visible
                             Text {
                                 id: badgeText
                                 anchors.centerIn: parent

@@ -9,6 +9,7 @@ AbstractButton {
     padding: 2
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.ignored: !visible
     Accessible.onPressAction: button.clicked()
 
     contentItem: Text {

@@ -28,6 +28,7 @@ Item {
             maximumLineCount: 1
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
         PlainButton {
             id: clear

@@ -40,6 +40,7 @@ Item {
         ToolTip.text: "Change message label"
 
         Accessible.role: Accessible.ButtonMenu
+        Accessible.ignored: !visible
         Accessible.name: control.message ? ListRules.teamLabelAccessibleName(control.message.subject, control.label) : ""
         Accessible.description: ToolTip.text
         Accessible.onPressAction: menuButton.clicked()

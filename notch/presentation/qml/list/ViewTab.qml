@@ -19,6 +19,7 @@ AbstractButton {
 
     Accessible.role: Accessible.PageTab
     Accessible.name: text
+    Accessible.ignored: !visible
     Accessible.checkable: true
     Accessible.checked: selected
     Accessible.onPressAction: tab.clicked()

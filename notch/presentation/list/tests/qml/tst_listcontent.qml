@@ -140,6 +140,7 @@ Item {
             const focusedButton = child(focusedCard, "focusButton")
             compare(focusedButton.Accessible.name, "Unfocus message from Priya Nand: The new build is ready to try")
             compare(focusedButton.tip, "Remove from focused messages")
+            compare(focusedButton.Accessible.description, "Focused. Remove from focused messages")
 
             inbox.switchScope("demo-team-launch")
             compare(tab.text, "Focused 0")
@@ -192,7 +193,7 @@ Item {
             verify(!button.enabled)
             compare(button.opacity, 0.3)
             compare(button.tip, "Owner approval is required before agent focus")
-            compare(button.Accessible.description, "Owner approval is required before agent focus")
+            compare(button.Accessible.description, "Not focused. Owner approval is required before agent focus")
         }
 
         function test_cardMetadata() {
