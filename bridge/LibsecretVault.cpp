@@ -5,6 +5,9 @@
 #include <mutex>
 #include <thread>
 
+// The D-Bus path calls (secret-paths.h) are marked unstable but have not changed since libsecret
+// 0.7; they read an item in two round trips instead of building an item proxy per read.
+#define SECRET_API_SUBJECT_TO_CHANGE 1
 #include <libsecret/secret.h>
 
 namespace bridge {
@@ -201,13 +204,25 @@ Status LibsecretVault::add(const std::string& account, std::string_view bytes) {
 }
 
 Result<std::string> LibsecretVault::read(const std::string& account) {
-  ItemList found;
-  if (auto searched = impl_->search(account, SECRET_SEARCH_LOAD_SECRETS, found); !searched) return searched.error();
-  SecretItem* item = found.firstUnlocked();
-  if (item == nullptr)
-    return VaultError::keychain(found.anyLocked() ? vault_status::kLocked : vault_status::kItemNotFound);
-  SecretValue* value = secret_item_get_secret(item);
-  if (value == nullptr) return VaultError::keychain(0);  // success without a byte result
+  // Read on every forwarded message, so it stays at two round trips: search, then the secret.
+  if (auto connected = impl_->connect(); !connected) return connected.error();
+  BoundedCall call(impl_->watchdog, impl_->timeout);
+  GHashTable* attrs = impl_->attributes(account);
+  gchar** unlocked = nullptr;
+  gchar** locked = nullptr;
+  GError* error = nullptr;
+  gboolean searched = secret_service_search_for_dbus_paths_sync(impl_->service, &impl_->schema, attrs,
+                                                                call.cancellable(), &unlocked, &locked, &error);
+  g_hash_table_unref(attrs);
+  if (!searched) return VaultError::keychain(statusOf(error));
+  std::string path = unlocked != nullptr && unlocked[0] != nullptr ? unlocked[0] : "";
+  bool anyLocked = locked != nullptr && locked[0] != nullptr;
+  g_strfreev(unlocked);
+  g_strfreev(locked);
+  // A locked item is not offered for unlocking: that would raise a prompt nobody answers.
+  if (path.empty()) return VaultError::keychain(anyLocked ? vault_status::kLocked : vault_status::kItemNotFound);
+  SecretValue* value = secret_service_get_secret_for_dbus_path_sync(impl_->service, path.c_str(), call.cancellable(), &error);
+  if (value == nullptr) return VaultError::keychain(error != nullptr ? statusOf(error) : 0);
   gsize length = 0;
   const gchar* data = secret_value_get(value, &length);
   std::string bytes(data, length);
