@@ -1,31 +1,31 @@
 #pragma once
 
+#include "CredentialVault.h"
+#include "HostedMcpBridge.h"
+#include "TokenRenewal.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "CredentialVault.h"
-#include "HostedMcpBridge.h"
-#include "TokenRenewal.h"
-
 namespace bridge {
 
 // Everything the command line reaches outside the process, so tests can point it elsewhere.
 struct HelperEnvironment {
-  CredentialVault* vault = nullptr;
-  std::function<std::unique_ptr<HttpTransport>()> makeRenewalSession;  // one per renewal
-  std::function<std::unique_ptr<HttpTransport>()> makeBridgeSession;   // one per serve run
-  Clock now = wallClockMillis;
-  int input = 0;
-  int output = 1;
-  int error = 2;
+    CredentialVault* vault = nullptr;
+    std::function<std::unique_ptr<HttpTransport>()> makeRenewalSession; // one per renewal
+    std::function<std::unique_ptr<HttpTransport>()> makeBridgeSession;  // one per serve run
+    Clock now = wallClockMillis;
+    int input = 0;
+    int output = 1;
+    int error = 2;
 };
 
 struct CurrentAccess {
-  std::string token;
-  std::optional<ConnectionOrigin> origin;  // absent for a legacy token
+    std::string token;
+    std::optional<ConnectionOrigin> origin; // absent for a legacy token
 };
 
 // True for the canonical 8-4-4-4-12 hexadecimal form.
@@ -38,4 +38,4 @@ Result<CurrentAccess> currentAccess(const std::string& account, HelperEnvironmen
 // env.error.
 int runCredentialHelper(const std::vector<std::string>& arguments, HelperEnvironment& env);
 
-}  // namespace bridge
+} // namespace bridge

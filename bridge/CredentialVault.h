@@ -1,10 +1,10 @@
 #pragma once
 
+#include "BridgeError.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "BridgeError.h"
 
 namespace bridge {
 
@@ -13,25 +13,25 @@ namespace bridge {
 namespace vault_status {
 inline constexpr std::int32_t kItemNotFound = -25300;
 inline constexpr std::int32_t kDuplicateItem = -25299;
-inline constexpr std::int32_t kLocked = -25308;        // the collection or item is locked
-inline constexpr std::int32_t kNotAvailable = -25291;  // no session bus or no secret service
-inline constexpr std::int32_t kTimedOut = -25297;      // the secret service did not answer in time
-inline constexpr std::int32_t kFailed = -25293;        // any other failure reported by the service
-}  // namespace vault_status
+inline constexpr std::int32_t kLocked = -25308;       // the collection or item is locked
+inline constexpr std::int32_t kNotAvailable = -25291; // no session bus or no secret service
+inline constexpr std::int32_t kTimedOut = -25297;     // the secret service did not answer in time
+inline constexpr std::int32_t kFailed = -25293;       // any other failure reported by the service
+} // namespace vault_status
 
 // One item per agent connection, identified by (service, account). Every failure is
 // VaultError::keychain(status).
 class CredentialVault {
- public:
-  virtual ~CredentialVault() = default;
-  // Refuses an existing item (kDuplicateItem); a failed add leaves the store as it was.
-  virtual Status add(const std::string& account, std::string_view bytes) = 0;
-  // kItemNotFound when there is no item; a locked item is kLocked, not "no item".
-  virtual Result<std::string> read(const std::string& account) = 0;
-  // Replaces only the secret; label and protection stay.
-  virtual Status update(const std::string& account, std::string_view bytes) = 0;
-  // A missing item counts as success.
-  virtual Status remove(const std::string& account) = 0;
+public:
+    virtual ~CredentialVault() = default;
+    // Refuses an existing item (kDuplicateItem); a failed add leaves the store as it was.
+    virtual Status add(const std::string& account, std::string_view bytes) = 0;
+    // kItemNotFound when there is no item; a locked item is kLocked, not "no item".
+    virtual Result<std::string> read(const std::string& account) = 0;
+    // Replaces only the secret; label and protection stay.
+    virtual Status update(const std::string& account, std::string_view bytes) = 0;
+    // A missing item counts as success.
+    virtual Status remove(const std::string& account) = 0;
 };
 
-}  // namespace bridge
+} // namespace bridge

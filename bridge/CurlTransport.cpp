@@ -2,80 +2,87 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
-
 #include <curl/curl.h>
+#include <mutex>
 
 namespace bridge {
 
 namespace {
 
 struct Transfer {
-  CURL* curl = nullptr;
-  const std::function<BodyDecision(const HttpHead&)>* onHead = nullptr;
-  std::size_t maxBody = 0;
-  std::string contentType;
-  bool headDone = false;
-  HttpResponse response;
+    CURL* curl = nullptr;
+    const std::function<BodyDecision(const HttpHead&)>* onHead = nullptr;
+    std::size_t maxBody = 0;
+    std::string contentType;
+    bool headDone = false;
+    HttpResponse response;
 };
 
 std::string mediaTypeOf(std::string_view value) {
-  auto semicolon = value.find(';');
-  if (semicolon != std::string_view::npos) value = value.substr(0, semicolon);
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
-  std::string out(value);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
+    auto semicolon = value.find(';');
+    if (semicolon != std::string_view::npos)
+        value = value.substr(0, semicolon);
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
+        value.remove_prefix(1);
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+        value.remove_suffix(1);
+    std::string out(value);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
 }
 
 std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* context) {
-  auto* t = static_cast<Transfer*>(context);
-  std::size_t length = size * count;
-  std::string_view line(data, length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.starts_with("HTTP/")) {
-    t->contentType.clear();  // a new response head (after an interim 1xx) starts afresh
-  } else if (startsWithNoCase(line, "content-type:")) {
-    t->contentType = mediaTypeOf(line.substr(13));
-  } else if (line.empty()) {
-    long status = 0;
-    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 100 && status < 200) return length;  // interim answer; the real head follows
-    char* url = nullptr;
-    curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
-    t->response.head = HttpHead{status, t->contentType, url != nullptr ? url : ""};
-    t->headDone = true;
-    if ((*t->onHead)(t->response.head) == BodyDecision::stop) {
-      t->response.stopped = true;
-      return 0;  // aborts before any body byte is read
+    auto* t = static_cast<Transfer*>(context);
+    std::size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        t->contentType.clear(); // a new response head (after an interim 1xx) starts afresh
+    } else if (startsWithNoCase(line, "content-type:")) {
+        t->contentType = mediaTypeOf(line.substr(13));
+    } else if (line.empty()) {
+        long status = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 100 && status < 200)
+            return length; // interim answer; the real head follows
+        char* url = nullptr;
+        curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
+        t->response.head = HttpHead{status, t->contentType, url != nullptr ? url : ""};
+        t->headDone = true;
+        if ((*t->onHead)(t->response.head) == BodyDecision::stop) {
+            t->response.stopped = true;
+            return 0; // aborts before any body byte is read
+        }
     }
-  }
-  return length;
+    return length;
 }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* context) {
-  auto* t = static_cast<Transfer*>(context);
-  std::size_t length = size * count;
-  if (!t->headDone) return length;
-  if (t->response.body.size() + length > t->maxBody) {
-    t->response.bodyTooLarge = true;
-    return 0;
-  }
-  t->response.body.append(data, length);
-  return length;
+    auto* t = static_cast<Transfer*>(context);
+    std::size_t length = size * count;
+    if (!t->headDone)
+        return length;
+    if (t->response.body.size() + length > t->maxBody) {
+        t->response.bodyTooLarge = true;
+        return 0;
+    }
+    t->response.body.append(data, length);
+    return length;
 }
 
 bool unreachable(CURLcode code) {
-  switch (code) {
+    switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -84,72 +91,80 @@ bool unreachable(CURLcode code) {
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      return true;
+        return true;
     default:
-      return false;
-  }
+        return false;
+    }
 }
 
-}  // namespace
+} // namespace
 
 CurlTransport::CurlTransport(HttpLimits limits) : limits_(limits) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 CurlTransport::~CurlTransport() {
-  if (handle_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle_));
+    if (handle_ != nullptr)
+        curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
 Result<HttpResponse> CurlTransport::post(const HttpRequest& request,
                                          const std::function<BodyDecision(const HttpHead&)>& onHead,
                                          std::size_t maxBody) {
-  if (handle_ == nullptr) handle_ = curl_easy_init();
-  CURL* curl = static_cast<CURL*>(handle_);
-  if (curl == nullptr) return TransportError(CURLE_FAILED_INIT, false, "no HTTP handle");
-  curl_easy_reset(curl);  // keeps the connection cache, drops the previous request's options
+    if (handle_ == nullptr)
+        handle_ = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(handle_);
+    if (curl == nullptr)
+        return TransportError(CURLE_FAILED_INIT, false, "no HTTP handle");
+    curl_easy_reset(curl); // keeps the connection cache, drops the previous request's options
 
-  curl_slist* headers = nullptr;
-  for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
-  // No "Expect: 100-continue" on large bodies (servers that ignore it stall the upload), and no
-  // default "Accept: */*" unless the caller names one.
-  headers = curl_slist_append(headers, "Expect:");
-  bool hasAccept = std::any_of(request.headers.begin(), request.headers.end(),
-                               [](const std::string& h) { return startsWithNoCase(h, "accept:"); });
-  if (!hasAccept) headers = curl_slist_append(headers, "Accept:");
+    curl_slist* headers = nullptr;
+    for (const auto& h : request.headers)
+        headers = curl_slist_append(headers, h.c_str());
+    // No "Expect: 100-continue" on large bodies (servers that ignore it stall the upload), and no
+    // default "Accept: */*" unless the caller names one.
+    headers = curl_slist_append(headers, "Expect:");
+    bool hasAccept = std::any_of(request.headers.begin(), request.headers.end(),
+                                 [](const std::string& h) { return startsWithNoCase(h, "accept:"); });
+    if (!hasAccept)
+        headers = curl_slist_append(headers, "Accept:");
 
-  Transfer t;
-  t.curl = curl;
-  t.onHead = &onHead;
-  t.maxBody = maxBody;
+    Transfer t;
+    t.curl = curl;
+    t.onHead = &onHead;
+    t.maxBody = maxBody;
 
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(limits_.idle.count() / 1000)));
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, static_cast<long>(limits_.idle.count() / 1000)));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
 
-  CURLcode code = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
 
-  if (code == CURLE_OK) {
-    if (!t.headDone) return TransportError(CURLE_GOT_NOTHING, true, "no response head");
-    return std::move(t.response);
-  }
-  if (code == CURLE_WRITE_ERROR && (t.response.stopped || t.response.bodyTooLarge)) return std::move(t.response);
-  return TransportError(code, unreachable(code), curl_easy_strerror(code));
+    if (code == CURLE_OK) {
+        if (!t.headDone)
+            return TransportError(CURLE_GOT_NOTHING, true, "no response head");
+        return std::move(t.response);
+    }
+    if (code == CURLE_WRITE_ERROR && (t.response.stopped || t.response.bodyTooLarge))
+        return std::move(t.response);
+    return TransportError(code, unreachable(code), curl_easy_strerror(code));
 }
 
-}  // namespace bridge
+} // namespace bridge

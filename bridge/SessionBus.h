@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-
 #include <sys/types.h>
 
 namespace bridge {
@@ -11,10 +10,10 @@ namespace bridge {
 // Agent hosts often start stdio servers with a minimal environment (no DBUS_SESSION_BUS_ADDRESS,
 // no XDG_RUNTIME_DIR). The session bus still lives at its well-known place, so look there.
 struct SessionBusProbe {
-  std::function<std::optional<std::string>(const char*)> getenv;
-  std::function<bool(const std::string&)> isSocket;
-  uid_t uid = 0;
-  std::string runUserRoot = "/run/user";
+    std::function<std::optional<std::string>(const char*)> getenv;
+    std::function<bool(const std::string&)> isSocket;
+    uid_t uid = 0;
+    std::string runUserRoot = "/run/user";
 };
 
 // The address to use when DBUS_SESSION_BUS_ADDRESS is unset: "$XDG_RUNTIME_DIR/bus", then
@@ -27,4 +26,4 @@ std::string dbusAddressForPath(const std::string& path);
 // Applies the discovery to this process's environment before any D-Bus use.
 void ensureSessionBusAddress();
 
-}  // namespace bridge
+} // namespace bridge

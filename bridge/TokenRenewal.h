@@ -1,12 +1,12 @@
 #pragma once
 
+#include "HttpTransport.h"
+#include "StoredCredential.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "HttpTransport.h"
-#include "StoredCredential.h"
 
 namespace bridge {
 
@@ -25,11 +25,11 @@ std::int64_t wallClockMillis();
 // A usable access token for `credential`: legacy tokens as they are; renewable records renewed
 // (and saved) when they expire within the margin, or the old token while the service is
 // unavailable and it is still valid.
-Result<std::string> accessToken(const StoredCredential& credential, const Clock& now, const RefreshOperation& refresh,
-                                const SaveOperation& save);
+Result<std::string> accessToken(const StoredCredential& credential, const Clock& now,
+                                const RefreshOperation& refresh, const SaveOperation& save);
 
 // POST <origin>/agent-connections/refresh with the refresh token as bearer.
 Result<AccessCredential> refreshAccess(const std::string& refreshToken, const ConnectionOrigin& origin,
                                        HttpTransport& transport);
 
-}  // namespace bridge
+} // namespace bridge

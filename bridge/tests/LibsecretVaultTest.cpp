@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "LibsecretVault.h"
 
 #include <csignal>
 #include <cstdlib>
-
-#include "LibsecretVault.h"
+#include <gtest/gtest.h>
 
 using namespace bridge;
 using namespace std::chrono_literals;
@@ -12,93 +11,97 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::int32_t statusOf(const BridgeError& e) { return std::get<VaultError>(e).status; }
+std::int32_t statusOf(const BridgeError& e) {
+    return std::get<VaultError>(e).status;
+}
 
 const std::string kService = "test.tavrin.mcp-connection";
 const std::string kAccount = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-}  // namespace
+} // namespace
 
 TEST(Vault, AddReadUpdateRemove) {
-  LibsecretVault vault(kService);
-  const std::string bytes = "{ \"token\": \"a\",\n \"accessExpiresAt\": 1, \"refreshToken\": \"b\" }";
-  ASSERT_TRUE(vault.add(kAccount, bytes));
-  EXPECT_EQ(*vault.read(kAccount), bytes) << "stored exactly as received";
+    LibsecretVault vault(kService);
+    const std::string bytes = "{ \"token\": \"a\",\n \"accessExpiresAt\": 1, \"refreshToken\": \"b\" }";
+    ASSERT_TRUE(vault.add(kAccount, bytes));
+    EXPECT_EQ(*vault.read(kAccount), bytes) << "stored exactly as received";
 
-  ASSERT_TRUE(vault.update(kAccount, "renewed"));
-  EXPECT_EQ(*vault.read(kAccount), "renewed");
+    ASSERT_TRUE(vault.update(kAccount, "renewed"));
+    EXPECT_EQ(*vault.read(kAccount), "renewed");
 
-  // Another process (a fresh connection) sees the same item.
-  EXPECT_EQ(*LibsecretVault(kService).read(kAccount), "renewed");
+    // Another process (a fresh connection) sees the same item.
+    EXPECT_EQ(*LibsecretVault(kService).read(kAccount), "renewed");
 
-  ASSERT_TRUE(vault.remove(kAccount));
-  EXPECT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound);
+    ASSERT_TRUE(vault.remove(kAccount));
+    EXPECT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound);
 }
 
 TEST(Vault, DuplicateAddKeepsTheFirst) {
-  LibsecretVault vault(kService);
-  const std::string account = "11111111-2222-3333-4444-555555555555";
-  ASSERT_TRUE(vault.add(account, "first"));
-  auto second = vault.add(account, "second");
-  ASSERT_FALSE(second);
-  EXPECT_EQ(statusOf(second.error()), vault_status::kDuplicateItem);
-  EXPECT_EQ(*vault.read(account), "first");
-  EXPECT_TRUE(vault.remove(account));
+    LibsecretVault vault(kService);
+    const std::string account = "11111111-2222-3333-4444-555555555555";
+    ASSERT_TRUE(vault.add(account, "first"));
+    auto second = vault.add(account, "second");
+    ASSERT_FALSE(second);
+    EXPECT_EQ(statusOf(second.error()), vault_status::kDuplicateItem);
+    EXPECT_EQ(*vault.read(account), "first");
+    EXPECT_TRUE(vault.remove(account));
 }
 
 TEST(Vault, MissingItems) {
-  LibsecretVault vault(kService);
-  const std::string account = "22222222-2222-3333-4444-555555555555";
-  EXPECT_EQ(statusOf(vault.read(account).error()), vault_status::kItemNotFound);
-  EXPECT_EQ(statusOf(vault.update(account, "x").error()), vault_status::kItemNotFound);
-  EXPECT_TRUE(vault.remove(account)) << "deleting nothing succeeds";
+    LibsecretVault vault(kService);
+    const std::string account = "22222222-2222-3333-4444-555555555555";
+    EXPECT_EQ(statusOf(vault.read(account).error()), vault_status::kItemNotFound);
+    EXPECT_EQ(statusOf(vault.update(account, "x").error()), vault_status::kItemNotFound);
+    EXPECT_TRUE(vault.remove(account)) << "deleting nothing succeeds";
 }
 
 TEST(Vault, ItemIdentityIsServiceAndAccountAsGiven) {
-  LibsecretVault vault(kService);
-  LibsecretVault other("other.tavrin.mcp-connection");
-  const std::string lower = "aaaaaaaa-2222-3333-4444-555555555555";
-  const std::string upper = "AAAAAAAA-2222-3333-4444-555555555555";
-  ASSERT_TRUE(vault.add(lower, "lower"));
-  EXPECT_EQ(statusOf(vault.read(upper).error()), vault_status::kItemNotFound);
-  EXPECT_EQ(statusOf(other.read(lower).error()), vault_status::kItemNotFound);
-  ASSERT_TRUE(vault.add(upper, "upper"));
-  EXPECT_EQ(*vault.read(lower), "lower");
-  EXPECT_TRUE(vault.remove(lower));
-  EXPECT_EQ(*vault.read(upper), "upper");
-  EXPECT_TRUE(vault.remove(upper));
+    LibsecretVault vault(kService);
+    LibsecretVault other("other.tavrin.mcp-connection");
+    const std::string lower = "aaaaaaaa-2222-3333-4444-555555555555";
+    const std::string upper = "AAAAAAAA-2222-3333-4444-555555555555";
+    ASSERT_TRUE(vault.add(lower, "lower"));
+    EXPECT_EQ(statusOf(vault.read(upper).error()), vault_status::kItemNotFound);
+    EXPECT_EQ(statusOf(other.read(lower).error()), vault_status::kItemNotFound);
+    ASSERT_TRUE(vault.add(upper, "upper"));
+    EXPECT_EQ(*vault.read(lower), "lower");
+    EXPECT_TRUE(vault.remove(lower));
+    EXPECT_EQ(*vault.read(upper), "upper");
+    EXPECT_TRUE(vault.remove(upper));
 }
 
 TEST(VaultFaults, LockedCollectionIsNotAMissingItem) {
-  LibsecretVault vault(kService);
-  const std::string account = "33333333-2222-3333-4444-555555555555";
-  ASSERT_TRUE(vault.add(account, "kept"));
-  ASSERT_TRUE(vault.lockDefaultCollection());
-  EXPECT_EQ(statusOf(vault.read(account).error()), vault_status::kLocked);
-  EXPECT_EQ(statusOf(vault.update(account, "x").error()), vault_status::kLocked);
-  EXPECT_EQ(statusOf(vault.add("44444444-2222-3333-4444-555555555555", "x").error()), vault_status::kLocked);
+    LibsecretVault vault(kService);
+    const std::string account = "33333333-2222-3333-4444-555555555555";
+    ASSERT_TRUE(vault.add(account, "kept"));
+    ASSERT_TRUE(vault.lockDefaultCollection());
+    EXPECT_EQ(statusOf(vault.read(account).error()), vault_status::kLocked);
+    EXPECT_EQ(statusOf(vault.update(account, "x").error()), vault_status::kLocked);
+    EXPECT_EQ(statusOf(vault.add("44444444-2222-3333-4444-555555555555", "x").error()),
+              vault_status::kLocked);
 }
 
 TEST(VaultFaults, HungServiceIsBounded) {
-  const char* pid = std::getenv("TAVRIN_TEST_KEYRING_PID");
-  ASSERT_NE(pid, nullptr) << "run under scripts/with-secret-service";
-  LibsecretVault vault(kService, 300ms);
-  ASSERT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound);  // connected
-  ASSERT_EQ(::kill(std::atoi(pid), SIGSTOP), 0);
-  auto started = std::chrono::steady_clock::now();
-  auto r = vault.read(kAccount);
-  auto elapsed = std::chrono::steady_clock::now() - started;
-  ::kill(std::atoi(pid), SIGCONT);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(statusOf(r.error()), vault_status::kTimedOut);
-  EXPECT_LT(elapsed, 5s);
-  EXPECT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound) << "usable again afterwards";
+    const char* pid = std::getenv("TAVRIN_TEST_KEYRING_PID");
+    ASSERT_NE(pid, nullptr) << "run under scripts/with-secret-service";
+    LibsecretVault vault(kService, 300ms);
+    ASSERT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound); // connected
+    ASSERT_EQ(::kill(std::atoi(pid), SIGSTOP), 0);
+    auto started = std::chrono::steady_clock::now();
+    auto r = vault.read(kAccount);
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    ::kill(std::atoi(pid), SIGCONT);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(statusOf(r.error()), vault_status::kTimedOut);
+    EXPECT_LT(elapsed, 5s);
+    EXPECT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound)
+        << "usable again afterwards";
 }
 
 TEST(VaultFaults, NoSessionBus) {
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavrin-bus", 1);
-  LibsecretVault vault(kService);
-  auto r = vault.read(kAccount);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(statusOf(r.error()), vault_status::kNotAvailable);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavrin-bus", 1);
+    LibsecretVault vault(kService);
+    auto r = vault.read(kAccount);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(statusOf(r.error()), vault_status::kNotAvailable);
 }
