@@ -94,6 +94,12 @@ void AppDelegate::launch()
         if (self)
             self->scheduleHoverRefresh();
     };
+    // A compositing manager may come or go while the app runs; opening and closing are rare enough to
+    // ask the display each time.
+    connect(m_inbox.get(), &Inbox::expandedChanged, this, [this] {
+        if (m_panel)
+            m_panel->setCompositing(X11Desktop::compositingActive());
+    });
 
     m_inbox->startSync();
 

@@ -25,6 +25,10 @@ void NotchPanel::present()
     show();
     raise();
     X11Desktop::applyPanelHints(this);
+    // A mask set before the native window existed is not carried over: apply it again.
+    const QSizeF presented = m_lastPresented;
+    m_lastPresented = QSizeF(-1, -1);
+    followSurface(presented, m_lastExpanded, m_lastHasNotch);
 }
 
 void NotchPanel::makeKey()
@@ -97,16 +101,20 @@ bool NotchPanel::event(QEvent* event)
     case QEvent::HoverMove:
         emit pointerActivity();
         break;
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        const Qt::MouseButton button = press->button();
+        const QPointF at = press->globalPosition();
+        press->setAccepted(false);
+        const bool handled = QQuickView::event(event);
+        const bool taken = press->isAccepted();
+        emit localPress(button, at);
+        if (m_contextMenuEnabled && button == Qt::RightButton && !taken)
+            emit contextMenuRequested(at.toPoint());
+        return handled;
+    }
     default:
         break;
     }
     return QQuickView::event(event);
-}
-
-void NotchPanel::mousePressEvent(QMouseEvent* event)
-{
-    QQuickView::mousePressEvent(event);
-    emit localPress(event->button(), event->globalPosition());
-    if (m_contextMenuEnabled && event->button() == Qt::RightButton && !event->isAccepted())
-        emit contextMenuRequested(event->globalPosition().toPoint());
 }

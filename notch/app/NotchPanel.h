@@ -46,7 +46,6 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool m_clickThrough = false;

@@ -10,6 +10,9 @@ Item {
     property size size: Qt.size(0, 0)
     property bool expanded: false
     property bool hasNotch: false
+    // The corners and the shadow follow the same motion as the size.
+    property string profile: "entrance"
+    property bool reduceMotion: false
     default property alias content: layer.data
 
     width: Math.max(size.width, 0)
@@ -22,6 +25,15 @@ Item {
         topRadius: surface.hasNotch ? 0 : 10
         bottomRadius: surface.expanded ? 30 : 8
         shadowOpacity: surface.expanded ? 0.28 : 0
+
+        NotchGeometryTransaction on bottomRadius {
+            profile: surface.profile
+            reduceMotion: surface.reduceMotion
+        }
+        NotchGeometryTransaction on shadowOpacity {
+            profile: surface.profile
+            reduceMotion: surface.reduceMotion
+        }
     }
 
     Item {

@@ -74,6 +74,8 @@ Item {
             size: root.presentedSize
             expanded: root.expanded
             hasNotch: root.geometry ? root.geometry.hasNotch : false
+            profile: root.profile
+            reduceMotion: root.reduceMotion
 
             Item {
                 id: topRowSlot
