@@ -6,7 +6,6 @@
 #include "Inbox.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +36,8 @@ QList<Message> syntheticInbox() {
         }
     }
 
-    const QString scopes[] = {QStringLiteral("personal"), QStringLiteral("team-north"), QStringLiteral("team-south")};
+    const QString scopes[] = {QStringLiteral("personal"), QStringLiteral("team-north"),
+                              QStringLiteral("team-south")};
     QList<Message> messages;
     messages.reserve(messageCount);
     int serial = 0;
@@ -60,9 +60,10 @@ QList<Message> syntheticInbox() {
             message.sender = QStringLiteral("Sender %1").arg(serial % 211);
             message.initials = QStringLiteral("S%1").arg(serial % 9);
             message.subject = QStringLiteral("Subject of thread %1").arg(t);
-            message.body = QStringLiteral("Body of message %1 in thread %2, with a little text to search through.")
-                               .arg(serial)
-                               .arg(t);
+            message.body =
+                QStringLiteral("Body of message %1 in thread %2, with a little text to search through.")
+                    .arg(serial)
+                    .arg(t);
             message.category = serial % 4 == 0 ? QString() : QStringLiteral("Label %1").arg(serial % 7);
             message.color = liveMessageColor;
             message.unread = serial % 3 == 0;
@@ -124,11 +125,13 @@ int main(int argc, char** argv) {
 
     std::printf("bench-inbox: %d messages, %d threads, chains up to %d deep, 3 scopes; median of %d rounds\n",
                 int(messages.size()), threadCount, deepestChain, rounds);
-    std::printf("  (each round times the bare pass, then cold, then warm, so load on the machine hits all three;\n"
-                "   ratios are the median of the per-round ratios)\n");
+    std::printf(
+        "  (each round times the bare pass, then cold, then warm, so load on the machine hits all three;\n"
+        "   ratios are the median of the per-round ratios)\n");
     for (const char* scope : {"personal", "team-north"}) {
         Inbox inbox(true);
-        inbox.setAvailableScopes({InboxScope::personal(), InboxScope("team-north"), InboxScope("team-south")});
+        inbox.setAvailableScopes(
+            {InboxScope::personal(), InboxScope("team-north"), InboxScope("team-south")});
         inbox.switchScope(InboxScope(QString::fromLatin1(scope)));
         std::vector<double> bare, cold, warm, coldRatio, warmRatio;
         for (int round = 0; round < rounds; ++round) {
@@ -147,7 +150,8 @@ int main(int argc, char** argv) {
         const qsizetype rows = inbox.visible().size();
         std::printf("  scope %s (%lld rows)\n", scope, (long long)rows);
         std::printf("    %-32s %10.1f us   1.00x\n", "bare pass (copy every message)", median(bare));
-        std::printf("    %-32s %10.1f us  %5.2fx\n", "cold (after a messages write)", median(cold), median(coldRatio));
+        std::printf("    %-32s %10.1f us  %5.2fx\n", "cold (after a messages write)", median(cold),
+                    median(coldRatio));
         std::printf("    %-32s %10.1f us  %5.2fx\n", "warm", median(warm), median(warmRatio));
     }
     std::printf("  goal: cold <= 10x\n");

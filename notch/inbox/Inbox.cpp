@@ -2,14 +2,15 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-bool hasText(const std::optional<QString>& text) { return text.has_value() && !text->isEmpty(); }
+bool hasText(const std::optional<QString>& text) {
+    return text.has_value() && !text->isEmpty();
+}
 
 bool passesFilter(const Message& message, InboxFilter filter, const QSet<QUuid>& focusedIDs) {
     switch (filter) {
@@ -37,7 +38,9 @@ bool passesSearch(const Message& message, const QString& query) {
 }
 
 // Members sort by send time; NaN cannot come from JSON, but must not break the ordering either.
-double sendRank(double sentAt) { return std::isnan(sentAt) ? std::numeric_limits<double>::infinity() : sentAt; }
+double sendRank(double sentAt) {
+    return std::isnan(sentAt) ? std::numeric_limits<double>::infinity() : sentAt;
+}
 
 bool memberBefore(const Message& a, const Message& b) {
     const double ra = sendRank(a.sentAt);
@@ -86,7 +89,9 @@ Inbox::Inbox(bool live, QObject* parent) : QObject(parent), live_(live), loading
     urlOpener_ = openWithDesktop;
 }
 
-Inbox::~Inbox() { arrivalTimer_.stop(); }
+Inbox::~Inbox() {
+    arrivalTimer_.stop();
+}
 
 // ---- Plain setters ---------------------------------------------------------------------------------
 
@@ -342,7 +347,9 @@ void Inbox::setAccountID(std::optional<QString> id) {
     touch();
 }
 
-void Inbox::setServiceOrigin(std::optional<QString> origin) { serviceOrigin_ = std::move(origin); }
+void Inbox::setServiceOrigin(std::optional<QString> origin) {
+    serviceOrigin_ = std::move(origin);
+}
 
 void Inbox::setLatestArrivalID(std::optional<QUuid> id) {
     if (latestArrivalID_ == id)
@@ -511,7 +518,9 @@ QString Inbox::walkThreadKey(const Message& message) const {
     return key + (hasText(current->serverMessageID) ? *current->serverMessageID : uuidString(current->id));
 }
 
-const QString& Inbox::threadKeyAt(qsizetype i) const { return threadIndex().keyOf[i]; }
+const QString& Inbox::threadKeyAt(qsizetype i) const {
+    return threadIndex().keyOf[i];
+}
 
 void Inbox::buildMembers() const {
     const ThreadIndex& index = threadIndex();
@@ -649,7 +658,9 @@ QList<Message> Inbox::visible() const {
     return rows;
 }
 
-int Inbox::unreadCount() const { return unreadCount(scope_); }
+int Inbox::unreadCount() const {
+    return unreadCount(scope_);
+}
 
 int Inbox::unreadCount(const InboxScope& scope) const {
     int count = 0;
@@ -786,7 +797,8 @@ QList<ConversationReply> Inbox::replyRows(const Message& message, bool excluding
             if (identity != replyIdentities_.cend())
                 row.id = identity.value();
         }
-        row.sender = knowsAccount && *accountID_ == member.senderAccountID ? QString(ownSender) : member.sender;
+        row.sender =
+            knowsAccount && *accountID_ == member.senderAccountID ? QString(ownSender) : member.sender;
         row.body = member.body;
         row.message = member;
         rows.append(std::move(row));
@@ -898,7 +910,9 @@ bool Inbox::openWorkspace(const std::optional<Message>& message) {
         return false;
     QString address = *serviceOrigin_ + QStringLiteral("/workspace");
     if (message && !message->scope.isPersonal()) {
-        const auto encoded = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+        const auto encoded = [](const QString& text) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(text));
+        };
         address += QStringLiteral("#team=") + encoded(message->scope.rawValue);
         if (message->kind != ConversationKind::inbox)
             address += QStringLiteral("&conversation=") + encoded(message->conversationID);
@@ -1067,9 +1081,13 @@ void Inbox::toggleReaderSize() {
         setReaderTucked(!readerTucked_);
 }
 
-void Inbox::setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+void Inbox::setUrlOpener(UrlOpener opener) {
+    urlOpener_ = std::move(opener);
+}
 
-void Inbox::setArrivalPeriod(std::chrono::milliseconds period) { arrivalPeriod_ = period; }
+void Inbox::setArrivalPeriod(std::chrono::milliseconds period) {
+    arrivalPeriod_ = period;
+}
 
 // ---- QML forms -------------------------------------------------------------------------------------
 
@@ -1128,16 +1146,22 @@ QVariant Inbox::message(const QVariant& id) const {
     return found ? QVariant::fromValue(*found) : QVariant();
 }
 
-int Inbox::unreadCountIn(const QString& scope) const { return unreadCount(InboxScope(scope)); }
+int Inbox::unreadCountIn(const QString& scope) const {
+    return unreadCount(InboxScope(scope));
+}
 
-QString Inbox::scopeDisplayName(const QString& scope) const { return scopeNames_.value(InboxScope(scope)); }
+QString Inbox::scopeDisplayName(const QString& scope) const {
+    return scopeNames_.value(InboxScope(scope));
+}
 
 QString Inbox::labelColor(const QString& scope, const QString& label) const {
     const QString color = labelColors_.value(InboxScope(scope)).value(label);
     return isColorText(color) ? color : QString();
 }
 
-QString Inbox::replyDraft(const QString& threadKey) const { return replyDrafts_.value(threadKey); }
+QString Inbox::replyDraft(const QString& threadKey) const {
+    return replyDrafts_.value(threadKey);
+}
 
 void Inbox::setReplyDraft(const QString& threadKey, const QString& text) {
     const auto it = replyDrafts_.constFind(threadKey);
@@ -1154,7 +1178,9 @@ void Inbox::select(const QVariant& value) {
         select(*found);
 }
 
-void Inbox::switchScope(const QString& scope) { switchScope(InboxScope(scope)); }
+void Inbox::switchScope(const QString& scope) {
+    switchScope(InboxScope(scope));
+}
 
 bool Inbox::openWorkspace(const QVariant& value) {
     if (!value.isValid() || value.isNull())
@@ -1188,9 +1214,13 @@ void Inbox::setTeamLabel(const QString& label, const QVariant& value) {
 
 // ---- Text forms behind the QML properties ----------------------------------------------------------
 
-QVariantList Inbox::messageValues() const { return toVariants(messages_); }
+QVariantList Inbox::messageValues() const {
+    return toVariants(messages_);
+}
 
-QString Inbox::selectedIDText() const { return selectedID_ ? uuidString(*selectedID_) : QString(); }
+QString Inbox::selectedIDText() const {
+    return selectedID_ ? uuidString(*selectedID_) : QString();
+}
 
 void Inbox::setSelectedIDText(const QString& id) {
     if (id.isEmpty()) {
@@ -1267,9 +1297,13 @@ QVariantList Inbox::pendingReplyValues() const {
     return replies;
 }
 
-QVariantList Inbox::scopedMessageValues() const { return toVariants(scopedMessages()); }
+QVariantList Inbox::scopedMessageValues() const {
+    return toVariants(scopedMessages());
+}
 
-QVariantList Inbox::visibleValues() const { return toVariants(visible()); }
+QVariantList Inbox::visibleValues() const {
+    return toVariants(visible());
+}
 
 QStringList Inbox::sortedScopeTexts() const {
     QStringList scopes;
@@ -1278,7 +1312,9 @@ QStringList Inbox::sortedScopeTexts() const {
     return scopes;
 }
 
-QVariantList Inbox::focusedMessageValues() const { return toVariants(focusedMessages()); }
+QVariantList Inbox::focusedMessageValues() const {
+    return toVariants(focusedMessages());
+}
 
 QVariant Inbox::selectedValue() const {
     const auto message = selected();

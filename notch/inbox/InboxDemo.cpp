@@ -70,7 +70,9 @@ DemoFields personalMessage(QString sender, QString initials, QString subject, QS
                       {}};
 }
 
-DemoReply demoReply(QString sender, QString body) { return DemoReply{QUuid::createUuid(), std::move(sender), std::move(body)}; }
+DemoReply demoReply(QString sender, QString body) {
+    return DemoReply{QUuid::createUuid(), std::move(sender), std::move(body)};
+}
 
 const QString launchNote = QStringLiteral(
     "Hi! I spent some time with the launch walkthrough this week, and I wanted to share a little direction "
@@ -102,9 +104,11 @@ const QList<Message>& Inbox::personalSamples() {
                            "what you're building.\n\nHow does Wednesday morning sound?"),
             QStringLiteral("Needs response"), peach, true)),
         makeMessage(personalMessage(
-            QStringLiteral("Priya Nand"), QStringLiteral("PN"), QStringLiteral("The new build is ready to try"),
-            QStringLiteral("The latest prototype is ready. We tightened the spacing and simplified the first-run "
-                           "experience.\n\nEverything is in a good place for a fresh pair of eyes."),
+            QStringLiteral("Priya Nand"), QStringLiteral("PN"),
+            QStringLiteral("The new build is ready to try"),
+            QStringLiteral(
+                "The latest prototype is ready. We tightened the spacing and simplified the first-run "
+                "experience.\n\nEverything is in a good place for a fresh pair of eyes."),
             QStringLiteral("Updates & context"), mint, false)),
     };
     return samples;
@@ -119,41 +123,94 @@ QList<Message> Inbox::samples() {
     const InboxScope team = InboxScope::demoTeam();
 
     result.append(makeMessage(DemoFields{
-        QStringLiteral("Lena Marsh"), QStringLiteral("LM"),
+        QStringLiteral("Lena Marsh"),
+        QStringLiteral("LM"),
         QStringLiteral("An introduction from the design community"),
         QStringLiteral("I'd like to introduce you to a small team working on shared research tools.\n\nThis "
                        "fictional message is waiting for owner review. It is not available to the agent."),
-        QStringLiteral("Introductions & opportunities"), systemPink, false, InboxScope::personal(),
-        ConversationKind::inbox, QStringLiteral("Personal message"), QStringLiteral("demo-personal-review"),
-        QStringLiteral("demo-lena"), false, {}}));
+        QStringLiteral("Introductions & opportunities"),
+        systemPink,
+        false,
+        InboxScope::personal(),
+        ConversationKind::inbox,
+        QStringLiteral("Personal message"),
+        QStringLiteral("demo-personal-review"),
+        QStringLiteral("demo-lena"),
+        false,
+        {}}));
     result.append(makeMessage(DemoFields{
-        QStringLiteral("Irene Vale"), QStringLiteral("IV"), QStringLiteral("Launch checklist — ready for review"),
-        QStringLiteral("The updated checklist is in the shared inbox. Could everyone review their section before "
-                       "Thursday?\n\nDesign is ready; we still need a final pass on onboarding and the release "
-                       "notes."),
-        QStringLiteral("Launch"), lavender, true, team, ConversationKind::inbox, QStringLiteral("Shared inbox"),
-        QStringLiteral("demo-launch-checklist"), QStringLiteral("demo-person-0"), true,
-        {demoReply(QStringLiteral("Priya Nand"), QStringLiteral("Onboarding is checked. The first-run copy is ready.")),
-         demoReply(QString(ownSender), QStringLiteral("I'll take the release notes and share a draft here."))}}));
+        QStringLiteral("Irene Vale"),
+        QStringLiteral("IV"),
+        QStringLiteral("Launch checklist — ready for review"),
+        QStringLiteral(
+            "The updated checklist is in the shared inbox. Could everyone review their section before "
+            "Thursday?\n\nDesign is ready; we still need a final pass on onboarding and the release "
+            "notes."),
+        QStringLiteral("Launch"),
+        lavender,
+        true,
+        team,
+        ConversationKind::inbox,
+        QStringLiteral("Shared inbox"),
+        QStringLiteral("demo-launch-checklist"),
+        QStringLiteral("demo-person-0"),
+        true,
+        {demoReply(QStringLiteral("Priya Nand"),
+                   QStringLiteral("Onboarding is checked. The first-run copy is ready.")),
+         demoReply(QString(ownSender),
+                   QStringLiteral("I'll take the release notes and share a draft here."))}}));
     result.append(makeMessage(DemoFields{
-        QStringLiteral("Priya Nand"), QStringLiteral("PN"), QStringLiteral("A quieter first-run experience"),
-        QStringLiteral("Let's keep the first screen focused on the inbox. We can introduce labels after the first "
-                       "message arrives."),
-        QStringLiteral("Design"), mint, true, team, ConversationKind::thread, QStringLiteral("Onboarding"),
-        QStringLiteral("demo-thread-onboarding"), QStringLiteral("demo-person-2"), true,
-        {demoReply(QStringLiteral("Irene Vale"), QStringLiteral("Agreed. I'll update the empty state to match."))}}));
+        QStringLiteral("Priya Nand"),
+        QStringLiteral("PN"),
+        QStringLiteral("A quieter first-run experience"),
+        QStringLiteral(
+            "Let's keep the first screen focused on the inbox. We can introduce labels after the first "
+            "message arrives."),
+        QStringLiteral("Design"),
+        mint,
+        true,
+        team,
+        ConversationKind::thread,
+        QStringLiteral("Onboarding"),
+        QStringLiteral("demo-thread-onboarding"),
+        QStringLiteral("demo-person-2"),
+        true,
+        {demoReply(QStringLiteral("Irene Vale"),
+                   QStringLiteral("Agreed. I'll update the empty state to match."))}}));
     result.append(makeMessage(DemoFields{
-        QStringLiteral("Tomas Reed"), QStringLiteral("TR"), QStringLiteral("Can you review the release notes?"),
-        QStringLiteral("I have a draft ready. Could you check the section on personal and team inboxes?\n\nThis "
-                       "direct conversation is only between us within Launch crew."),
-        QStringLiteral("Release"), systemOrange, false, team, ConversationKind::direct, QStringLiteral("Tomas Reed"),
-        QStringLiteral("demo-direct-tomas"), QStringLiteral("demo-person-1"), true, {}}));
+        QStringLiteral("Tomas Reed"),
+        QStringLiteral("TR"),
+        QStringLiteral("Can you review the release notes?"),
+        QStringLiteral(
+            "I have a draft ready. Could you check the section on personal and team inboxes?\n\nThis "
+            "direct conversation is only between us within Launch crew."),
+        QStringLiteral("Release"),
+        systemOrange,
+        false,
+        team,
+        ConversationKind::direct,
+        QStringLiteral("Tomas Reed"),
+        QStringLiteral("demo-direct-tomas"),
+        QStringLiteral("demo-person-1"),
+        true,
+        {}}));
     result.append(makeMessage(DemoFields{
-        QStringLiteral("Owen Hart"), QStringLiteral("OH"), QStringLiteral("Partner feedback on the launch"),
-        QStringLiteral("Here is the partner feedback for the launch discussion.\n\nThis fictional team message "
-                       "awaits your approval before your agent can read it."),
-        QStringLiteral("Feedback"), systemPurple, false, team, ConversationKind::inbox, QStringLiteral("Shared inbox"),
-        QStringLiteral("demo-team-review"), QStringLiteral("demo-owen"), false, {}}));
+        QStringLiteral("Owen Hart"),
+        QStringLiteral("OH"),
+        QStringLiteral("Partner feedback on the launch"),
+        QStringLiteral(
+            "Here is the partner feedback for the launch discussion.\n\nThis fictional team message "
+            "awaits your approval before your agent can read it."),
+        QStringLiteral("Feedback"),
+        systemPurple,
+        false,
+        team,
+        ConversationKind::inbox,
+        QStringLiteral("Shared inbox"),
+        QStringLiteral("demo-team-review"),
+        QStringLiteral("demo-owen"),
+        false,
+        {}}));
     return result;
 }
 
@@ -161,28 +218,32 @@ const QList<Message>& Inbox::arrivals() {
     static const QList<Message> arrivals = {
         makeMessage(personalMessage(
             QStringLiteral("Owen Hart"), QStringLiteral("OH"), QStringLiteral("Thought you’d like this"),
-            QStringLiteral("A small idea for the next iteration: make the most useful thing also the easiest thing "
-                           "to reach.\n\nThis is a simulated message. Nothing was sent or received."),
+            QStringLiteral(
+                "A small idea for the next iteration: make the most useful thing also the easiest thing "
+                "to reach.\n\nThis is a simulated message. Nothing was sent or received."),
             QStringLiteral("Feedback & ideas"), lilac, true)),
         makeMessage(personalMessage(
             QStringLiteral("Irene Vale"), QStringLiteral("IV"), QStringLiteral("One more thing…"),
-            QStringLiteral("The prototype is feeling good. Let's try it with a few real conversations once the "
-                           "connection is ready.\n\nThis is a simulated message."),
+            QStringLiteral(
+                "The prototype is feeling good. Let's try it with a few real conversations once the "
+                "connection is ready.\n\nThis is a simulated message."),
             QStringLiteral("Updates & context"), lavender, true)),
     };
     return arrivals;
 }
 
 QByteArray Inbox::teamPulsePage() {
-    return QByteArray::fromRawData(reinterpret_cast<const char*>(teamPulseHtml), qsizetype(teamPulseHtmlSize));
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(teamPulseHtml),
+                                   qsizetype(teamPulseHtmlSize));
 }
 
 const Message& Inbox::visualizationSample() {
     static const Message sample = [] {
         // The attachment block: a fenced "tavrin-files-v1" block holding a one-element JSON list. Base64 has
         // no character that needs escaping in a JSON string.
-        const QString files = QStringLiteral("[{\"name\":\"team-pulse.html\",\"type\":\"text/html\",\"data\":\"") +
-                              QString::fromLatin1(teamPulsePage().toBase64()) + QStringLiteral("\"}]");
+        const QString files =
+            QStringLiteral("[{\"name\":\"team-pulse.html\",\"type\":\"text/html\",\"data\":\"") +
+            QString::fromLatin1(teamPulsePage().toBase64()) + QStringLiteral("\"}]");
         const QString body = QStringLiteral("Explore a fictional team: Overview, Inbox, and Insights.") +
                              QStringLiteral("\n\n```tavrin-files-v1\n") + files + QStringLiteral("\n```");
         return makeMessage(personalMessage(QStringLiteral("Demo agent"), QStringLiteral("DA"),
@@ -207,9 +268,10 @@ void Inbox::simulate(std::optional<InboxScope> target) {
     arrived.initials = sample.initials;
     arrived.subject = sample.subject;
     arrived.color = sample.color;
-    arrived.body = personal ? sample.body
-                            : QStringLiteral("The updated launch checklist is ready for the team to review.\n\n"
-                                             "This is a local demo arrival.");
+    arrived.body = personal
+                       ? sample.body
+                       : QStringLiteral("The updated launch checklist is ready for the team to review.\n\n"
+                                        "This is a local demo arrival.");
     arrived.category = personal ? sample.category : QStringLiteral("Launch");
     arrived.unread = true;
     arrived.scope = scope;
@@ -235,7 +297,8 @@ void Inbox::addDemoReply(const QUuid& id, const QString& body) {
         return;
     for (qsizetype i = 0; i < messages_.size(); ++i) {
         const Message& message = messages_[i];
-        if (message.id != id || message.scope != InboxScope::demoTeam() || message.kind != ConversationKind::direct)
+        if (message.id != id || message.scope != InboxScope::demoTeam() ||
+            message.kind != ConversationKind::direct)
             continue;
         if (!message.released)
             return;

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-QString uuidString(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidString(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
-QUuid uuidFromString(const QString& text) { return QUuid::fromString(text.trimmed()); }
+QUuid uuidFromString(const QString& text) {
+    return QUuid::fromString(text.trimmed());
+}
 
 QString SrgbColor::hex() const {
     const auto byte = [](double component) {
@@ -84,7 +88,8 @@ QString profileName(NotchMotionProfile profile) {
 }
 
 std::optional<NotchMotionProfile> motionProfileFromName(const QString& name) {
-    for (const auto profile : {NotchMotionProfile::instant, NotchMotionProfile::entrance, NotchMotionProfile::morph}) {
+    for (const auto profile :
+         {NotchMotionProfile::instant, NotchMotionProfile::entrance, NotchMotionProfile::morph}) {
         if (profileName(profile) == name)
             return profile;
     }

@@ -12,7 +12,6 @@
 #include <QUuid>
 #include <QVariant>
 #include <QVariantList>
-
 #include <functional>
 #include <optional>
 
@@ -118,7 +117,9 @@ public:
     friend bool operator==(const InboxScope&, const InboxScope&) = default;
 };
 
-inline size_t qHash(const InboxScope& scope, size_t seed = 0) noexcept { return qHash(scope.rawValue, seed); }
+inline size_t qHash(const InboxScope& scope, size_t seed = 0) noexcept {
+    return qHash(scope.rawValue, seed);
+}
 
 template <> struct std::hash<InboxScope> {
     size_t operator()(const InboxScope& scope) const noexcept { return qHash(scope.rawValue); }
@@ -229,7 +230,7 @@ struct PendingReply {
 
 public:
     QUuid id;
-    QString thread;                  // thread key of the message replied to
+    QString thread; // thread key of the message replied to
     QString body;
     std::optional<QString> serverID; // set once the service has accepted the reply
     QString status;

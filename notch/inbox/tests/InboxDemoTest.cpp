@@ -48,23 +48,61 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
         const QString any = QStringLiteral("All labels");
-        QTest::newRow("personal all: T0 awaits review") << "personal" << "all" << any << "" << "" << QStringList{P0, P1, P2};
-        QTest::newRow("personal direct shows nothing") << "personal" << "direct" << any << "" << "" << QStringList{};
-        QTest::newRow("personal unread") << "personal" << "unread" << any << "" << "" << QStringList{P0, P1};
-        QTest::newRow("personal review") << "personal" << "review" << any << "" << "" << QStringList{T0};
-        QTest::newRow("personal ignores the kind filter") << "personal" << "all" << any << "Direct" << "" << QStringList{P0, P1, P2};
-        QTest::newRow("team all leaves out direct and review") << "demo-team-launch" << "all" << any << "" << "" << QStringList{T1, T2};
-        QTest::newRow("team direct") << "demo-team-launch" << "direct" << any << "" << "" << QStringList{T3};
-        QTest::newRow("team review") << "demo-team-launch" << "review" << any << "" << "" << QStringList{T4};
-        QTest::newRow("team unread") << "demo-team-launch" << "unread" << any << "" << "" << QStringList{T1, T2};
-        QTest::newRow("team kind Thread") << "demo-team-launch" << "all" << any << "Thread" << "" << QStringList{T2};
-        QTest::newRow("label matches exactly") << "demo-team-launch" << "all" << "Design" << "" << "" << QStringList{T2};
-        QTest::newRow("label is case-sensitive") << "demo-team-launch" << "all" << "design" << "" << "" << QStringList{};
-        QTest::newRow("search ignores case") << "personal" << "all" << any << "" << "COFFEE" << QStringList{P1};
-        QTest::newRow("search reads the body") << "personal" << "all" << any << "" << "fresh pair of eyes" << QStringList{P2};
-        QTest::newRow("search reads the conversation") << "personal" << "all" << any << "" << "personal MESSAGE" << QStringList{P0, P1, P2};
-        QTest::newRow("search is not trimmed") << "personal" << "all" << any << "" << "  coffee" << QStringList{};
-        QTest::newRow("unreleased never unread") << "personal" << "unread" << any << "" << "introduce" << QStringList{};
+        QTest::newRow("personal all: T0 awaits review") << "personal"
+                                                        << "all" << any << ""
+                                                        << "" << QStringList{P0, P1, P2};
+        QTest::newRow("personal direct shows nothing") << "personal"
+                                                       << "direct" << any << ""
+                                                       << "" << QStringList{};
+        QTest::newRow("personal unread") << "personal"
+                                         << "unread" << any << ""
+                                         << "" << QStringList{P0, P1};
+        QTest::newRow("personal review") << "personal"
+                                         << "review" << any << ""
+                                         << "" << QStringList{T0};
+        QTest::newRow("personal ignores the kind filter") << "personal"
+                                                          << "all" << any << "Direct"
+                                                          << "" << QStringList{P0, P1, P2};
+        QTest::newRow("team all leaves out direct and review") << "demo-team-launch"
+                                                               << "all" << any << ""
+                                                               << "" << QStringList{T1, T2};
+        QTest::newRow("team direct") << "demo-team-launch"
+                                     << "direct" << any << ""
+                                     << "" << QStringList{T3};
+        QTest::newRow("team review") << "demo-team-launch"
+                                     << "review" << any << ""
+                                     << "" << QStringList{T4};
+        QTest::newRow("team unread") << "demo-team-launch"
+                                     << "unread" << any << ""
+                                     << "" << QStringList{T1, T2};
+        QTest::newRow("team kind Thread") << "demo-team-launch"
+                                          << "all" << any << "Thread"
+                                          << "" << QStringList{T2};
+        QTest::newRow("label matches exactly") << "demo-team-launch"
+                                               << "all"
+                                               << "Design"
+                                               << ""
+                                               << "" << QStringList{T2};
+        QTest::newRow("label is case-sensitive") << "demo-team-launch"
+                                                 << "all"
+                                                 << "design"
+                                                 << ""
+                                                 << "" << QStringList{};
+        QTest::newRow("search ignores case") << "personal"
+                                             << "all" << any << ""
+                                             << "COFFEE" << QStringList{P1};
+        QTest::newRow("search reads the body") << "personal"
+                                               << "all" << any << ""
+                                               << "fresh pair of eyes" << QStringList{P2};
+        QTest::newRow("search reads the conversation") << "personal"
+                                                       << "all" << any << ""
+                                                       << "personal MESSAGE" << QStringList{P0, P1, P2};
+        QTest::newRow("search is not trimmed") << "personal"
+                                               << "all" << any << ""
+                                               << "  coffee" << QStringList{};
+        QTest::newRow("unreleased never unread") << "personal"
+                                                 << "unread" << any << ""
+                                                 << "introduce" << QStringList{};
     }
     void listRules() {
         QFETCH(QString, scope);
@@ -87,8 +125,8 @@ private slots:
         QCOMPARE(inbox.unreadCount(), 2);
         QCOMPARE(inbox.totalUnreadCount(), 4);
         QCOMPARE(inbox.reviewCount(), 1);
-        QCOMPARE(inbox.labels(), (QStringList{"Feedback & ideas", "Introductions & opportunities", "Needs response",
-                                              "Updates & context"}));
+        QCOMPARE(inbox.labels(), (QStringList{"Feedback & ideas", "Introductions & opportunities",
+                                              "Needs response", "Updates & context"}));
         // Equal unread counts sort by display name: "Launch crew" before "Personal inbox".
         QCOMPARE(inbox.sortedScopeTexts(), (QStringList{"demo-team-launch", "personal"}));
         QVERIFY(!inbox.loading());
@@ -146,8 +184,9 @@ private slots:
         inbox.simulate(InboxScope::demoTeam());
         const Message first = inbox.messages().first();
         QCOMPARE(first.sender, QStringLiteral("Owen Hart"));
-        QCOMPARE(first.body, QStringLiteral("The updated launch checklist is ready for the team to review.\n\nThis is "
-                                            "a local demo arrival."));
+        QCOMPARE(first.body,
+                 QStringLiteral("The updated launch checklist is ready for the team to review.\n\nThis is "
+                                "a local demo arrival."));
         QCOMPARE(first.category, QStringLiteral("Launch"));
         QCOMPARE(first.conversation, QStringLiteral("Shared inbox"));
         QCOMPARE(first.conversationID, QStringLiteral("demo-arrival-0"));
@@ -188,17 +227,22 @@ private slots:
         inbox.simulate();
         QVERIFY(inbox.arrival());
         QTRY_VERIFY_WITH_TIMEOUT(!inbox.arrival(), 5000);
-        QVERIFY2(sinceSecond.elapsed() >= period.count() - 5, qPrintable(QString::number(sinceSecond.elapsed())));
+        QVERIFY2(sinceSecond.elapsed() >= period.count() - 5,
+                 qPrintable(QString::number(sinceSecond.elapsed())));
     }
 
     void demoReplies_data() {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("added");
-        QTest::newRow("direct conversation, trimmed") << T3 << "  On it.\n" << "On it.";
-        QTest::newRow("only white space") << T3 << " \n\t " << "";
-        QTest::newRow("team message that is not direct") << T1 << "On it." << "";
-        QTest::newRow("personal message") << P1 << "On it." << "";
+        QTest::newRow("direct conversation, trimmed") << T3 << "  On it.\n"
+                                                      << "On it.";
+        QTest::newRow("only white space") << T3 << " \n\t "
+                                          << "";
+        QTest::newRow("team message that is not direct") << T1 << "On it."
+                                                         << "";
+        QTest::newRow("personal message") << P1 << "On it."
+                                          << "";
     }
     void demoReplies() {
         QFETCH(QString, subject);
@@ -221,9 +265,12 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("category");
-        QTest::newRow("team label on a team message") << T1 << "Design" << "Design";
-        QTest::newRow("personal label on a team message") << T1 << "Needs response" << "Launch";
-        QTest::newRow("team label on a personal message") << P1 << "Design" << "Needs response";
+        QTest::newRow("team label on a team message") << T1 << "Design"
+                                                      << "Design";
+        QTest::newRow("personal label on a team message") << T1 << "Needs response"
+                                                          << "Launch";
+        QTest::newRow("team label on a personal message") << P1 << "Design"
+                                                          << "Needs response";
     }
     void teamLabels() {
         QFETCH(QString, subject);
@@ -242,7 +289,8 @@ private slots:
             QCOMPARE(first[i].id, second[i].id);
             QCOMPARE(first[i].senderAccountID, QStringLiteral("demo-person-%1").arg(i));
             QCOMPARE(first[i].conversationID, QStringLiteral("demo-personal-%1").arg(i));
-            QCOMPARE(Inbox::personalSamples()[i].conversationID, QStringLiteral("demo-personal-conversation"));
+            QCOMPARE(Inbox::personalSamples()[i].conversationID,
+                     QStringLiteral("demo-personal-conversation"));
         }
         for (int i = 3; i < 8; ++i)
             QVERIFY(first[i].id != second[i].id);
@@ -255,7 +303,8 @@ private slots:
         const QString body = Inbox::personalSamples().first().body;
         QVERIFY2(body.size() >= 1000 && body.size() <= 1200, qPrintable(QString::number(body.size())));
         QCOMPARE(body.split(QStringLiteral("\n\n")).size(), 7);
-        QCOMPARE(body.count(QRegularExpression(QStringLiteral("^• "), QRegularExpression::MultilineOption)), 4);
+        QCOMPARE(body.count(QRegularExpression(QStringLiteral("^• "), QRegularExpression::MultilineOption)),
+                 4);
         QVERIFY(body.endsWith(QStringLiteral("Would love your take when you have a moment.")));
     }
 
@@ -263,7 +312,8 @@ private slots:
         const Message& sample = Inbox::visualizationSample();
         QCOMPARE(sample.subject, QStringLiteral("Team pulse · interactive demo"));
         QCOMPARE(sample.color, systemPink);
-        const QString lead = QStringLiteral("Explore a fictional team: Overview, Inbox, and Insights.\n\n```tavrin-files-v1\n");
+        const QString lead = QStringLiteral(
+            "Explore a fictional team: Overview, Inbox, and Insights.\n\n```tavrin-files-v1\n");
         QVERIFY(sample.body.startsWith(lead));
         QVERIFY(sample.body.endsWith(QStringLiteral("\n```")));
         const QString json = sample.body.mid(lead.size(), sample.body.size() - lead.size() - 4);
@@ -280,13 +330,15 @@ private slots:
         QCOMPARE(*decoded, Inbox::teamPulsePage());
 
         const QString page = QString::fromUtf8(*decoded);
-        for (const char* part : {"<title>Team pulse</title>", "Overview", "Inbox", "Insights", "Pause motion",
-                                 "prefers-reduced-motion", "visibilitychange", "Teammate", "Agent", "color-scheme: dark"})
+        for (const char* part :
+             {"<title>Team pulse</title>", "Overview", "Inbox", "Insights", "Pause motion",
+              "prefers-reduced-motion", "visibilitychange", "Teammate", "Agent", "color-scheme: dark"})
             QVERIFY2(page.contains(QLatin1String(part)), part);
         // Self-contained: nothing the page could fetch or load.
         static const QRegularExpression external(
-            QStringLiteral("://|url\\(|\\bsrc\\s*=|\\bhref\\s*=|@import|<link|<iframe|<object|<embed|fetch\\(|"
-                           "XMLHttpRequest|WebSocket|EventSource|import\\(|sendBeacon"),
+            QStringLiteral(
+                "://|url\\(|\\bsrc\\s*=|\\bhref\\s*=|@import|<link|<iframe|<object|<embed|fetch\\(|"
+                "XMLHttpRequest|WebSocket|EventSource|import\\(|sendBeacon"),
             QRegularExpression::CaseInsensitiveOption);
         const auto hit = external.match(page);
         QVERIFY2(!hit.hasMatch(), qPrintable(hit.captured()));

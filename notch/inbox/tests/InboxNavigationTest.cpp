@@ -120,17 +120,24 @@ private slots:
         QTest::addColumn<QString>("opened"); // empty: nothing opened
         const int inboxKind = int(ConversationKind::inbox);
         const int threadKind = int(ConversationKind::thread);
-        QTest::newRow("no origin") << "" << "" << inboxKind << "";
-        QTest::newRow("no message") << "https://tavrin.example" << "" << inboxKind << "https://tavrin.example/workspace";
-        QTest::newRow("personal message") << "http://127.0.0.1:4100" << "personal" << inboxKind
-                                          << "http://127.0.0.1:4100/workspace";
-        QTest::newRow("team inbox") << "https://tavrin.example" << "team a&b" << inboxKind
+        QTest::newRow("no origin") << ""
+                                   << "" << inboxKind << "";
+        QTest::newRow("no message") << "https://tavrin.example"
+                                    << "" << inboxKind << "https://tavrin.example/workspace";
+        QTest::newRow("personal message") << "http://127.0.0.1:4100"
+                                          << "personal" << inboxKind << "http://127.0.0.1:4100/workspace";
+        QTest::newRow("team inbox") << "https://tavrin.example"
+                                    << "team a&b" << inboxKind
                                     << "https://tavrin.example/workspace#team=team%20a%26b&view=inbox";
-        QTest::newRow("team thread") << "https://tavrin.example" << "t1" << threadKind
+        QTest::newRow("team thread") << "https://tavrin.example"
+                                     << "t1" << threadKind
                                      << "https://tavrin.example/workspace#team=t1&conversation=c%231%3Dx";
-        QTest::newRow("script address") << "javascript:alert(1)//" << "" << inboxKind << "";
-        QTest::newRow("file address") << "file:///etc" << "" << inboxKind << "";
-        QTest::newRow("no host") << "https:" << "" << inboxKind << "";
+        QTest::newRow("script address") << "javascript:alert(1)//"
+                                        << "" << inboxKind << "";
+        QTest::newRow("file address") << "file:///etc"
+                                      << "" << inboxKind << "";
+        QTest::newRow("no host") << "https:"
+                                 << "" << inboxKind << "";
     }
     void workspaceAddresses() {
         QFETCH(QString, origin);
@@ -160,10 +167,16 @@ private slots:
         QTest::addColumn<QString>("direct");
         QTest::addColumn<QString>("threadDraft");
         QTest::addColumn<bool>("unsent");
-        QTest::newRow("nothing typed") << "" << "" << false;
-        QTest::newRow("only white space") << " \n " << "\t\n" << false;
-        QTest::newRow("direct draft") << " hi " << "" << true;
-        QTest::newRow("thread draft") << "" << "\nsee you\n" << true;
+        QTest::newRow("nothing typed") << ""
+                                       << "" << false;
+        QTest::newRow("only white space") << " \n "
+                                          << "\t\n"
+                                          << false;
+        QTest::newRow("direct draft") << " hi "
+                                      << "" << true;
+        QTest::newRow("thread draft") << ""
+                                      << "\nsee you\n"
+                                      << true;
     }
     void draftsAndSendingState() {
         QFETCH(QString, direct);
@@ -203,8 +216,11 @@ private slots:
             message.released = released;
             return message;
         };
-        inbox.setMessages({unreadIn("a"), unreadIn("b"), unreadIn("b"), unreadIn("c", false), unreadIn("c", false)});
-        inbox.setScopeNames({{InboxScope::personal(), "Personal inbox"}, {InboxScope("a"), "Alpha"}, {InboxScope("b"), "Beta"}});
+        inbox.setMessages(
+            {unreadIn("a"), unreadIn("b"), unreadIn("b"), unreadIn("c", false), unreadIn("c", false)});
+        inbox.setScopeNames({{InboxScope::personal(), "Personal inbox"},
+                             {InboxScope("a"), "Alpha"},
+                             {InboxScope("b"), "Beta"}});
         inbox.setAvailableScopes({InboxScope::personal(), InboxScope("a"), InboxScope("b"), InboxScope("c")});
         // Unreleased messages count for nothing; a scope without a name sorts as the empty text.
         QCOMPARE(inbox.sortedScopeTexts(), (QStringList{"b", "a", "c", "personal"}));
@@ -214,7 +230,8 @@ private slots:
 
     void labelColoursOnlyInTheirForm() {
         Inbox inbox(true);
-        inbox.setLabelColors({{InboxScope("t"), {{"Design", "#A1b2C3"}, {"Bad", "#12345"}, {"Worse", "red"}}}});
+        inbox.setLabelColors(
+            {{InboxScope("t"), {{"Design", "#A1b2C3"}, {"Bad", "#12345"}, {"Worse", "red"}}}});
         QCOMPARE(inbox.labelColor("t", "Design"), QStringLiteral("#A1b2C3"));
         QCOMPARE(inbox.labelColor("t", "Bad"), QString());
         QCOMPARE(inbox.labelColor("t", "Worse"), QString());

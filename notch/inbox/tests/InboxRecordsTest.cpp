@@ -41,7 +41,8 @@ private slots:
         QCOMPARE(InboxScope("personal"), InboxScope::personal());
         QVERIFY(InboxScope("team-a") != InboxScope("team-b"));
         QCOMPARE(qHash(InboxScope("team-a")), qHash(InboxScope(QStringLiteral("team-a"))));
-        QCOMPARE(InboxScope::allCases(), (QList<InboxScope>{InboxScope("personal"), InboxScope("demo-team-launch")}));
+        QCOMPARE(InboxScope::allCases(),
+                 (QList<InboxScope>{InboxScope("personal"), InboxScope("demo-team-launch")}));
     }
 
     void uuidTextIsUpperCaseWithoutBraces() {
@@ -60,7 +61,9 @@ private slots:
         message.color = liveMessageColor;
         message.replyTo = QStringLiteral("m-1");
         const QMetaObject& meta = Message::staticMetaObject;
-        const auto read = [&](const char* name) { return meta.property(meta.indexOfProperty(name)).readOnGadget(&message); };
+        const auto read = [&](const char* name) {
+            return meta.property(meta.indexOfProperty(name)).readOnGadget(&message);
+        };
         QCOMPARE(read("sender").toString(), QStringLiteral("Mira"));
         QCOMPARE(read("kind").toString(), QStringLiteral("Thread"));
         QCOMPARE(read("id").toString(), uuidString(message.id));

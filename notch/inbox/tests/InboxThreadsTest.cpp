@@ -6,7 +6,8 @@ namespace {
 
 // A live message; `server` is its serverMessageID, `parent` its replyTo (empty: none).
 Message live(const QString& remote, const QString& server, const QString& parent, double sentAt,
-             const QString& scope = QStringLiteral("personal"), ConversationKind kind = ConversationKind::inbox,
+             const QString& scope = QStringLiteral("personal"),
+             ConversationKind kind = ConversationKind::inbox,
              const QString& conversation = QStringLiteral("c1")) {
     Message message;
     message.id = QUuid::createUuid();
@@ -53,24 +54,37 @@ private slots:
         QTest::addColumn<QList<Message>>("messages");
         QTest::addColumn<QString>("remote");
         QTest::addColumn<QString>("key");
-        const QList<Message> chain = {live("a", "m1", "", 1), live("b", "m2", "m1", 2), live("c", "m3", "m2", 3)};
-        QTest::newRow("root") << chain << "a" << "personal:c1:m1";
-        QTest::newRow("reply two deep") << chain << "c" << "personal:c1:m1";
-        QTest::newRow("missing parent") << QList<Message>{live("a", "m5", "gone", 1)} << "a" << "personal:c1:gone";
+        const QList<Message> chain = {live("a", "m1", "", 1), live("b", "m2", "m1", 2),
+                                      live("c", "m3", "m2", 3)};
+        QTest::newRow("root") << chain << "a"
+                              << "personal:c1:m1";
+        QTest::newRow("reply two deep") << chain << "c"
+                                        << "personal:c1:m1";
+        QTest::newRow("missing parent") << QList<Message>{live("a", "m5", "gone", 1)} << "a"
+                                        << "personal:c1:gone";
         QTest::newRow("parent in another conversation is not found")
-            << QList<Message>{live("a", "m1", "", 1, "personal", ConversationKind::inbox, "c2"), live("b", "m2", "m1", 2)}
-            << "b" << "personal:c1:m1";
+            << QList<Message>{live("a", "m1", "", 1, "personal", ConversationKind::inbox, "c2"),
+                              live("b", "m2", "m1", 2)}
+            << "b"
+            << "personal:c1:m1";
         const QList<Message> loop = {live("a", "mA", "mB", 1), live("b", "mB", "mA", 2)};
-        QTest::newRow("loop from a") << loop << "a" << "personal:c1:mA";
-        QTest::newRow("loop from b") << loop << "b" << "personal:c1:mB";
-        const QList<Message> tail = {live("x", "mX", "mA", 0), live("a", "mA", "mB", 1), live("b", "mB", "mA", 2)};
-        QTest::newRow("chain running into a loop") << tail << "x" << "personal:c1:mB";
+        QTest::newRow("loop from a") << loop << "a"
+                                     << "personal:c1:mA";
+        QTest::newRow("loop from b") << loop << "b"
+                                     << "personal:c1:mB";
+        const QList<Message> tail = {live("x", "mX", "mA", 0), live("a", "mA", "mB", 1),
+                                     live("b", "mB", "mA", 2)};
+        QTest::newRow("chain running into a loop") << tail << "x"
+                                                   << "personal:c1:mB";
         QTest::newRow("team thread is one conversation")
-            << QList<Message>{live("t", "m1", "m0", 1, "team-1", ConversationKind::thread, "conv")} << "t" << "team-1:conv:";
+            << QList<Message>{live("t", "m1", "m0", 1, "team-1", ConversationKind::thread, "conv")} << "t"
+            << "team-1:conv:";
         QTest::newRow("team direct is one conversation")
-            << QList<Message>{live("d", "m1", "", 1, "team-1", ConversationKind::direct, "conv")} << "d" << "team-1:conv:";
+            << QList<Message>{live("d", "m1", "", 1, "team-1", ConversationKind::direct, "conv")} << "d"
+            << "team-1:conv:";
         QTest::newRow("team inbox walks to its root")
-            << QList<Message>{live("r", "m1", "", 1, "team-1"), live("s", "m2", "m1", 2, "team-1")} << "s" << "team-1:c1:m1";
+            << QList<Message>{live("r", "m1", "", 1, "team-1"), live("s", "m2", "m1", 2, "team-1")} << "s"
+            << "team-1:c1:m1";
     }
     void threadKeys() {
         QFETCH(QList<Message>, messages);
@@ -140,9 +154,10 @@ private slots:
         inbox.setMessages({root, mine});
         const QString key = inbox.threadKey(root);
         const QUuid pendingID = QUuid::createUuid();
-        inbox.setPendingReplies({PendingReply{pendingID, key, QStringLiteral("Thanks!"), std::nullopt, QString()},
-                                 PendingReply{QUuid::createUuid(), QStringLiteral("personal:c1:other"),
-                                              QStringLiteral("Elsewhere"), std::nullopt, QString()}});
+        inbox.setPendingReplies(
+            {PendingReply{pendingID, key, QStringLiteral("Thanks!"), std::nullopt, QString()},
+             PendingReply{QUuid::createUuid(), QStringLiteral("personal:c1:other"),
+                          QStringLiteral("Elsewhere"), std::nullopt, QString()}});
         QVERIFY(inbox.hasSendingReplies());
 
         QList<ConversationReply> rows = inbox.replyRows(root, true);
