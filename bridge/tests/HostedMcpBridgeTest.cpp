@@ -357,3 +357,12 @@ TEST_F(BridgeTest, FailsWhenTheOutputCannotBeWritten) {
     ::close(fds[1]);
     std::fclose(in);
 }
+
+TEST_F(BridgeTest, ForwardsToALocalhostOrigin) {
+    // The response URL check must hold for every accepted spelling of a local origin.
+    access = Authorization{"access-token",
+                           *ConnectionOrigin::accept("http://localhost:" + std::to_string(server.port()))};
+    const json ok1 = {{"jsonrpc", "2.0"}, {"id", 1}, {"result", json::object()}};
+    EXPECT_EQ(serve(request(1) + "\n"), std::vector<json>{ok1});
+    EXPECT_EQ(server.requests().at(0).header("Host"), "localhost:" + std::to_string(server.port()));
+}
