@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -63,15 +62,18 @@ int main(int argc, char** argv) {
     }
     LiveInboxConnection bare;
 
-    std::printf("bench-live: change at the service -> messages applied, vs one bare snapshot run (%d rounds)\n",
-                rounds);
+    std::printf(
+        "bench-live: change at the service -> messages applied, vs one bare snapshot run (%d rounds)\n",
+        rounds);
     std::printf("%10s %14s %14s %8s\n", "messages", "live ms", "bare ms", "ratio");
     int serial = 0;
     bool withinGoal = true;
     for (const int extra : {0, 500, 2000}) {
         // Grow the inbox to the next size without timing it.
         for (int i = int(inbox.messages().size()); i < extra; ++i)
-            service.dev("POST", "/messages", {{"scope", "personal"}, {"id", QStringLiteral("fill-%1").arg(++serial)}, {"read", true}});
+            service.dev(
+                "POST", "/messages",
+                {{"scope", "personal"}, {"id", QStringLiteral("fill-%1").arg(++serial)}, {"read", true}});
         const QString last = QStringLiteral("fill-%1").arg(serial);
         if (serial > 0 && !waitFor([&] { return holds(inbox, last); })) {
             std::fprintf(stderr, "bench-live: the inbox did not catch up\n");
@@ -103,8 +105,8 @@ int main(int argc, char** argv) {
         }
         const double ratio = median(live) / median(reference);
         withinGoal = withinGoal && ratio <= 1.3;
-        std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(inbox.messages().size()), median(live),
-                    median(reference), ratio);
+        std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(inbox.messages().size()),
+                    median(live), median(reference), ratio);
     }
     std::printf("goal ratio <= 1.30: %s\n", withinGoal ? "met" : "not met");
     return 0;

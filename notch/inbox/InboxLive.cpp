@@ -1,6 +1,5 @@
-#include "Inbox.h"
-
 #include "ArrivalTracker.h"
+#include "Inbox.h"
 #include "LiveInboxConnection.h"
 #include "LiveMessageCache.h"
 #include "LiveNotifications.h"
@@ -9,7 +8,6 @@
 #include "TavrinToolContract.h"
 
 #include <QTimer>
-
 #include <algorithm>
 
 // The live link of the inbox: four connections so that a slow snapshot never holds up a read mark, a
@@ -43,7 +41,9 @@ struct InboxLiveParts {
     }
 };
 
-void InboxLivePartsDeleter::operator()(InboxLiveParts* parts) const { delete parts; }
+void InboxLivePartsDeleter::operator()(InboxLiveParts* parts) const {
+    delete parts;
+}
 
 namespace {
 
@@ -55,7 +55,9 @@ void emptyContentCache(InboxLiveParts* parts) {
 
 } // namespace
 
-MessageContentCache& Inbox::contentCache() { return liveParts_->contentCache; }
+MessageContentCache& Inbox::contentCache() {
+    return liveParts_->contentCache;
+}
 
 InboxLiveParts* Inbox::createLiveParts() {
     auto* parts = new InboxLiveParts;
@@ -114,13 +116,14 @@ void Inbox::startDrain() {
         saveLocalChange(change.operation, change.remoteID, std::move(finish));
         return;
     }
-    liveParts_->connections->mutationConnection.submit(LiveCommand{change.operation, change.remoteID, std::nullopt, {}}, this,
-                                          [finish = std::move(finish)](Result<QByteArray> result) {
-                                              if (result)
-                                                  finish(InboxCommandOutcome{std::move(*result), QString()});
-                                              else
-                                                  finish(InboxCommandOutcome{std::nullopt, result.message()});
-                                          });
+    liveParts_->connections->mutationConnection.submit(
+        LiveCommand{change.operation, change.remoteID, std::nullopt, {}}, this,
+        [finish = std::move(finish)](Result<QByteArray> result) {
+            if (result)
+                finish(InboxCommandOutcome{std::move(*result), QString()});
+            else
+                finish(InboxCommandOutcome{std::nullopt, result.message()});
+        });
 }
 
 // ---- Replies ---------------------------------------------------------------------------------------
@@ -146,31 +149,34 @@ void Inbox::sendReplyLive(const Message& message) {
         TavrinToolContract::replyArguments(*accountID_, message.scope.isPersonal(), message.senderAccountID,
                                            message.conversationID, message.serverMessageID);
     LiveCommand command{TavrinToolContract::reply.toString(), *message.remoteID, body, arguments};
-    liveParts_->connections->replyConnection.submit(std::move(command), this, [this, pendingID, key, body](Result<QByteArray> output) {
-        QString failure;
-        if (!output) {
-            failure = output.message();
-        } else if (const Result<LiveSendResult> sent = LiveSendResult::decode(*output); !sent) {
-            failure = sent.failure().message;
-        } else if (sent->status == QLatin1String("released") || sent->status == QLatin1String("quarantined")) {
-            confirmReply(pendingID, sent->id, sent->status);
-            QTimer::singleShot(0, this, [this] { refresh(); });
-            return;
-        } else {
-            failure = QStringLiteral("The service rejected this reply.");
-        }
+    liveParts_->connections->replyConnection.submit(
+        std::move(command), this, [this, pendingID, key, body](Result<QByteArray> output) {
+            QString failure;
+            if (!output) {
+                failure = output.message();
+            } else if (const Result<LiveSendResult> sent = LiveSendResult::decode(*output); !sent) {
+                failure = sent.failure().message;
+            } else if (sent->status == QLatin1String("released") ||
+                       sent->status == QLatin1String("quarantined")) {
+                confirmReply(pendingID, sent->id, sent->status);
+                QTimer::singleShot(0, this, [this] { refresh(); });
+                return;
+            } else {
+                failure = QStringLiteral("The service rejected this reply.");
+            }
 
-        QList<PendingReply> remaining = pendingReplies_;
-        remaining.removeIf([&](const PendingReply& reply) { return reply.id == pendingID; });
-        setPendingReplies(std::move(remaining));
-        // The sent text goes back ahead of anything typed since, so nothing is lost.
-        QHash<QString, QString> restored = replyDrafts_;
-        const QString current = restored.value(key);
-        restored.insert(key, current.isEmpty() ? body : body + QStringLiteral("\n\n") + current);
-        setReplyDrafts(std::move(restored));
-        setActionError(QStringLiteral("Could not confirm sending. Check the conversation before trying again. ") +
-                       failure);
-    });
+            QList<PendingReply> remaining = pendingReplies_;
+            remaining.removeIf([&](const PendingReply& reply) { return reply.id == pendingID; });
+            setPendingReplies(std::move(remaining));
+            // The sent text goes back ahead of anything typed since, so nothing is lost.
+            QHash<QString, QString> restored = replyDrafts_;
+            const QString current = restored.value(key);
+            restored.insert(key, current.isEmpty() ? body : body + QStringLiteral("\n\n") + current);
+            setReplyDrafts(std::move(restored));
+            setActionError(
+                QStringLiteral("Could not confirm sending. Check the conversation before trying again. ") +
+                failure);
+        });
 }
 
 // ---- Refresh and the sync loop ---------------------------------------------------------------------
@@ -187,30 +193,32 @@ void Inbox::refreshLive() {
     refreshInFlight_ = true;
     const int requestedAt = revision_;
     LiveCommand command{TavrinToolContract::snapshot.toString(), std::nullopt, std::nullopt, {}};
-    liveParts_->connections->connection.submit(std::move(command), this, [this, requestedAt](Result<QByteArray> output) {
-        if (revision_ == requestedAt) {
-            Result<LiveSnapshot> snapshot = output ? LiveSnapshot::decode(*output) : Result<LiveSnapshot>(output.failure());
-            if (snapshot) {
-                apply(*snapshot);
-            } else {
-                setMessages({});
-                liveParts_->messageCache.reset();
-                emptyContentCache(liveParts_.get());
-                setFocus({});
-                setSelectedID(std::nullopt);
-                setConnectionError(snapshot.failure().message);
+    liveParts_->connections->connection.submit(
+        std::move(command), this, [this, requestedAt](Result<QByteArray> output) {
+            if (revision_ == requestedAt) {
+                Result<LiveSnapshot> snapshot =
+                    output ? LiveSnapshot::decode(*output) : Result<LiveSnapshot>(output.failure());
+                if (snapshot) {
+                    apply(*snapshot);
+                } else {
+                    setMessages({});
+                    liveParts_->messageCache.reset();
+                    emptyContentCache(liveParts_.get());
+                    setFocus({});
+                    setSelectedID(std::nullopt);
+                    setConnectionError(snapshot.failure().message);
+                }
+                setLoading(false);
             }
-            setLoading(false);
-        }
-        refreshInFlight_ = false;
-        const auto waiters = std::exchange(liveParts_->refreshWaiters, {});
-        for (const auto& waiter : waiters)
-            waiter();
-        if (refreshPending_) {
-            refreshPending_ = false;
-            QTimer::singleShot(0, this, [this] { refresh(); });
-        }
-    });
+            refreshInFlight_ = false;
+            const auto waiters = std::exchange(liveParts_->refreshWaiters, {});
+            for (const auto& waiter : waiters)
+                waiter();
+            if (refreshPending_) {
+                refreshPending_ = false;
+                QTimer::singleShot(0, this, [this] { refresh(); });
+            }
+        });
 }
 
 void Inbox::startSyncLive() {
@@ -237,14 +245,15 @@ void Inbox::startSyncLive() {
 
     parts->syncPass = [this, parts, handler] {
         refresh();
-        parts->stream = parts->connections->subscriptionConnection.notifications(handler, this, [this, parts](Result<void> ended) {
-            if (ended) {
-                parts->syncPass();
-                return;
-            }
-            refresh();
-            parts->retryTimer.start(parts->retryDelay);
-        });
+        parts->stream = parts->connections->subscriptionConnection.notifications(
+            handler, this, [this, parts](Result<void> ended) {
+                if (ended) {
+                    parts->syncPass();
+                    return;
+                }
+                refresh();
+                parts->retryTimer.start(parts->retryDelay);
+            });
     };
     connect(&parts->retryTimer, &QTimer::timeout, this, [parts] { parts->syncPass(); });
     parts->syncPass();
@@ -315,8 +324,9 @@ void Inbox::apply(const LiveSnapshot& snapshot) {
         if (message.focused)
             focused.append(&message);
     }
-    std::stable_sort(focused.begin(), focused.end(),
-                     [](const LiveMessage* a, const LiveMessage* b) { return a->focusIndex < b->focusIndex; });
+    std::stable_sort(focused.begin(), focused.end(), [](const LiveMessage* a, const LiveMessage* b) {
+        return a->focusIndex < b->focusIndex;
+    });
     QList<QUuid> order;
     order.reserve(focused.size());
     for (const LiveMessage* message : focused)

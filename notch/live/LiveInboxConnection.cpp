@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QUuid>
-
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -86,7 +85,8 @@ QString failureText(const QByteArray& output) {
 }
 
 Failure posixError(int code, const QString& what) {
-    return Failure{QStringLiteral("POSIX"), code, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code))};
+    return Failure{QStringLiteral("POSIX"), code,
+                   what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code))};
 }
 
 struct ChildOutcome {
@@ -124,8 +124,8 @@ std::vector<char*> pointers(std::vector<QByteArray>& items) {
 // and standard error on one pipe; reads the pipe to its end, then waits for the exit. The watchdog sends
 // the termination signal once `watchdog` has passed.
 Result<ChildOutcome> runChild(const QString& executable, const QStringList& arguments,
-                                  const NotchConfiguration& configuration, std::chrono::milliseconds watchdog,
-                                  const std::function<void(std::shared_ptr<ChildWatch>)>& publish) {
+                              const NotchConfiguration& configuration, std::chrono::milliseconds watchdog,
+                              const std::function<void(std::shared_ptr<ChildWatch>)>& publish) {
     std::vector<QByteArray> argv;
     argv.push_back(QFile::encodeName(executable));
     for (const auto& argument : arguments)
@@ -243,7 +243,8 @@ public:
         bool written = fd >= 0 && ::fchmod(fd, 0600) == 0;
         qsizetype offset = 0;
         while (written && offset < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset));
+            const ssize_t n =
+                ::write(fd, bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset));
             if (n < 0 && errno == EINTR)
                 continue;
             written = n > 0;
@@ -340,8 +341,8 @@ Result<QByteArray> LiveInboxConnection::run(const LiveCommand& request) {
             return *failure;
         bodyFile = bodyDirectory.bodyFile();
     }
-    const QStringList arguments = TavrinToolContract::arguments(configuration, request.command, request.messageID,
-                                                                request.replyArguments, bodyFile);
+    const QStringList arguments = TavrinToolContract::arguments(
+        configuration, request.command, request.messageID, request.replyArguments, bodyFile);
 
     auto outcome = runChild(configuration.node, arguments, configuration, watchdogInterval_.load(),
                             [this](std::shared_ptr<ChildWatch> watch) {

@@ -5,9 +5,9 @@
 // executor (a thread with its own event loop), so requests of one kind run one after another while the
 // four connections of the inbox run side by side. Results come back on the caller's thread.
 
+#include "NotchConfiguration.h"
 #include "Result.h"
 #include "TavrinToolContract.h"
-#include "NotchConfiguration.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
-
 #include <atomic>
 #include <chrono>
 #include <functional>

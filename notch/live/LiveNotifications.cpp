@@ -33,7 +33,8 @@ bool schemeAllowed(const QUrl& url) {
 } // namespace
 
 Failure urlFailure(LiveURLError kind, const QString& detail) {
-    return Failure{QStringLiteral("URL"), static_cast<int>(kind), detail.isEmpty() ? standardText(kind) : detail};
+    return Failure{QStringLiteral("URL"), static_cast<int>(kind),
+                   detail.isEmpty() ? standardText(kind) : detail};
 }
 
 void LiveNotificationsCall::cancel() const {
@@ -43,7 +44,8 @@ void LiveNotificationsCall::cancel() const {
     if (auto* stream = shared_->stream) {
         // The stream cannot be destroyed while the lock is held; the queued call is dropped if it is
         // destroyed before the call runs.
-        QMetaObject::invokeMethod(stream, [stream] { stream->requestCancel(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            stream, [stream] { stream->requestCancel(); }, Qt::QueuedConnection);
     }
 }
 
@@ -54,10 +56,11 @@ bool LiveNotificationsCall::active() const {
     return shared_->stream != nullptr;
 }
 
-LiveNotifications::LiveNotifications(LiveInboxConnection* connection, LiveInboxConnection::HintHandler handler,
-                                     QObject* context, std::function<void(Result<void>)> finished)
-    : connection_(connection), handler_(std::move(handler)), context_(context), finished_(std::move(finished)),
-      shared_(std::make_shared<LiveNotificationsCall::Shared>()) {
+LiveNotifications::LiveNotifications(LiveInboxConnection* connection,
+                                     LiveInboxConnection::HintHandler handler, QObject* context,
+                                     std::function<void(Result<void>)> finished)
+    : connection_(connection), handler_(std::move(handler)), context_(context),
+      finished_(std::move(finished)), shared_(std::make_shared<LiveNotificationsCall::Shared>()) {
     shared_->stream = this;
 }
 
@@ -118,14 +121,17 @@ void LiveNotifications::openChannel(std::size_t index, const LiveSubscription& s
     auto failed = [this, index, socket] {
         const QString detail = socket->errorString();
         if (!channels_[index].opened)
-            return channelEnded(index, urlFailure(LiveURLError::cannotConnectToHost,
-                                                  QStringLiteral("Could not connect to the sync socket: %1").arg(detail)));
+            return channelEnded(
+                index, urlFailure(LiveURLError::cannotConnectToHost,
+                                  QStringLiteral("Could not connect to the sync socket: %1").arg(detail)));
         if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
             return channelEnded(index, urlFailure(LiveURLError::dataLengthExceedsMaximum));
-        if (socket->state() == QAbstractSocket::UnconnectedState && socket->error() == QAbstractSocket::RemoteHostClosedError)
-            return channelEnded(index, urlFailure(LiveURLError::networkConnectionLost,
-                                                  QStringLiteral("The service closed the sync socket (code %1).")
-                                                      .arg(static_cast<int>(socket->closeCode()))));
+        if (socket->state() == QAbstractSocket::UnconnectedState &&
+            socket->error() == QAbstractSocket::RemoteHostClosedError)
+            return channelEnded(index,
+                                urlFailure(LiveURLError::networkConnectionLost,
+                                           QStringLiteral("The service closed the sync socket (code %1).")
+                                               .arg(static_cast<int>(socket->closeCode()))));
         channelEnded(index, urlFailure(LiveURLError::networkConnectionLost,
                                        QStringLiteral("The sync socket failed: %1").arg(detail)));
     };
@@ -133,7 +139,8 @@ void LiveNotifications::openChannel(std::size_t index, const LiveSubscription& s
     connect(socket, &QWebSocket::disconnected, this, failed);
 
     QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QStringLiteral("tavrin.sync.v1"), QStringLiteral("ticket.") + subscription.ticket});
+    options.setSubprotocols(
+        {QStringLiteral("tavrin.sync.v1"), QStringLiteral("ticket.") + subscription.ticket});
     socket->open(subscription.url, options);
 }
 
@@ -165,7 +172,8 @@ void LiveNotifications::deliverNext(std::size_t index) {
             return;
         std::lock_guard lock(shared->mutex);
         if (auto* stream = shared->stream)
-            QMetaObject::invokeMethod(stream, [stream, index] { stream->handlerDone(index); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                stream, [stream, index] { stream->handlerDone(index); }, Qt::QueuedConnection);
     });
 }
 

@@ -12,7 +12,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -57,8 +56,8 @@ public:
     static constexpr quint64 maximumMessageSize = 4096;
     static constexpr qsizetype maximumSubscriptions = 128;
 
-    LiveNotifications(LiveInboxConnection* connection, LiveInboxConnection::HintHandler handler, QObject* context,
-                      std::function<void(Result<void>)> finished);
+    LiveNotifications(LiveInboxConnection* connection, LiveInboxConnection::HintHandler handler,
+                      QObject* context, std::function<void(Result<void>)> finished);
     ~LiveNotifications() override;
 
     LiveNotificationsCall call() const;

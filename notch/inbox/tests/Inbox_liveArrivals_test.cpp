@@ -35,8 +35,9 @@ class InboxLiveArrivalsTest : public QObject {
 private slots:
     void firstSnapshotOfAnAccountNeverArrives() {
         ArrivalTracker tracker;
-        QCOMPARE(tracker.consume(snapshot("me", {"personal"}, {wire("a", "personal"), wire("b", "personal")})),
-                 std::nullopt);
+        QCOMPARE(
+            tracker.consume(snapshot("me", {"personal"}, {wire("a", "personal"), wire("b", "personal")})),
+            std::nullopt);
         // The same account at another origin is another account.
         QCOMPARE(tracker.consume(snapshot("me", {"personal"}, {wire("c", "personal")}, "https://b.example")),
                  std::nullopt);
@@ -50,10 +51,12 @@ private slots:
         QTest::addColumn<QString>("expected"); // wire id, or empty for none
         QTest::newRow("new unread") << QList<LiveMessage>{wire("n", "personal")} << "n";
         QTest::newRow("already read") << QList<LiveMessage>{wire("n", "personal", false)} << "";
-        QTest::newRow("from the account itself") << QList<LiveMessage>{wire("n", "personal", true, "me")} << "";
+        QTest::newRow("from the account itself")
+            << QList<LiveMessage>{wire("n", "personal", true, "me")} << "";
         QTest::newRow("in a scope new in this snapshot") << QList<LiveMessage>{wire("n", "team-new")} << "";
         QTest::newRow("first of two in snapshot order")
-            << QList<LiveMessage>{wire("read", "team", false), wire("n1", "team"), wire("n2", "personal")} << "n1";
+            << QList<LiveMessage>{wire("read", "team", false), wire("n1", "team"), wire("n2", "personal")}
+            << "n1";
     }
     void whatCountsAsAnArrival() {
         QFETCH(QList<LiveMessage>, added);
@@ -69,7 +72,8 @@ private slots:
         // Everything in the snapshot is now seen, and its scopes known: nothing arrives twice.
         for (const auto& message : added)
             QVERIFY(tracker.seen.contains(message.id));
-        QCOMPARE(tracker.consume(snapshot("me", {"personal", "team", "team-new"}, base + added)), std::nullopt);
+        QCOMPARE(tracker.consume(snapshot("me", {"personal", "team", "team-new"}, base + added)),
+                 std::nullopt);
     }
 
     // Seen ids are never forgotten: a message that leaves and comes back is not new.

@@ -6,7 +6,6 @@
 
 #include <QTcpServer>
 #include <QTest>
-
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -76,7 +75,8 @@ private slots:
         QCOMPARE(inbox->connectionError(), std::nullopt);
         QTRY_COMPARE(service->openSockets(), 1);
 
-        service->dev("POST", "/messages", {{"scope", "personal"}, {"id", "rec-new-1"}, {"subject", "Lunch?"}});
+        service->dev("POST", "/messages",
+                     {{"scope", "personal"}, {"id", "rec-new-1"}, {"subject", "Lunch?"}});
         QTRY_COMPARE(inbox->latestArrivalID(), std::optional<QUuid>(localID("rec-new-1")));
         QVERIFY(inbox->arrival());
         QCOMPARE(arrivals, 1);
@@ -142,15 +142,22 @@ private slots:
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QString>("message");
         const QString account = "\"account\":{\"id\":\"731942508\",\"provider\":\"x\",\"origin\":\"%1\"}";
-        QTest::newRow("not saved") << QJsonObject{{"mode", "print"}, {"text", "{\"saved\":false,\"id\":\"rec-104\"," + account + "}"}}
+        QTest::newRow("not saved") << QJsonObject{{"mode", "print"},
+                                                  {"text",
+                                                   "{\"saved\":false,\"id\":\"rec-104\"," + account + "}"}}
                                    << "Could not confirm the saved change.";
-        QTest::newRow("another id") << QJsonObject{{"mode", "print"}, {"text", "{\"saved\":true,\"id\":\"rec-105\"," + account + "}"}}
+        QTest::newRow("another id") << QJsonObject{{"mode", "print"},
+                                                   {"text",
+                                                    "{\"saved\":true,\"id\":\"rec-105\"," + account + "}"}}
                                     << "Could not confirm the saved change.";
         QTest::newRow("another account")
             << QJsonObject{{"mode", "print"},
-                           {"text", "{\"saved\":true,\"id\":\"rec-104\",\"account\":{\"id\":\"1\",\"provider\":\"x\",\"origin\":\"%1\"}}"}}
+                           {"text", "{\"saved\":true,\"id\":\"rec-104\",\"account\":{\"id\":\"1\","
+                                    "\"provider\":\"x\",\"origin\":\"%1\"}}"}}
             << "Could not confirm the saved change.";
-        QTest::newRow("tool fails") << QJsonObject{{"mode", "exit"}, {"status", 1}, {"text", "Refused by the service."}}
+        QTest::newRow("tool fails") << QJsonObject{{"mode", "exit"},
+                                                   {"status", 1},
+                                                   {"text", "Refused by the service."}}
                                     << "Refused by the service.";
         QTest::newRow("not a record") << QJsonObject{{"mode", "non-json"}} << "";
     }
@@ -242,16 +249,19 @@ private slots:
         QTRY_VERIFY(!inbox->loading());
         const std::optional<Message> message = byRemoteID(*inbox, "rec-104");
         QVERIFY(message);
-        service->dev("POST", "/faults", {{"mode", "exit"}, {"command", "reply"}, {"status", 1}, {"text", "Service unavailable."}});
+        service->dev(
+            "POST", "/faults",
+            {{"mode", "exit"}, {"command", "reply"}, {"status", 1}, {"text", "Service unavailable."}});
         const QString key = inbox->threadKey(*message);
         inbox->setReplyDraft(key, QStringLiteral("First thoughts"));
         inbox->sendReply(*message);
         inbox->setReplyDraft(key, QStringLiteral("typed since"));
         QTRY_VERIFY(inbox->pendingReplies().isEmpty());
         QCOMPARE(inbox->replyDraft(key), QStringLiteral("First thoughts\n\ntyped since"));
-        QCOMPARE(inbox->actionError(),
-                 std::optional<QString>("Could not confirm sending. Check the conversation before trying again. "
-                                        "Service unavailable."));
+        QCOMPARE(
+            inbox->actionError(),
+            std::optional<QString>("Could not confirm sending. Check the conversation before trying again. "
+                                   "Service unavailable."));
 
         // A draft of blanks is never sent.
         service->dev("DELETE", "/calls");
@@ -274,16 +284,41 @@ private slots:
         QVERIFY(!inbox->availableScopes().contains(InboxScope(QStringLiteral("team-orbit"))));
     }
 
+    // Another account: the inbox closes, drafts and pending replies of the old one go, and its first
+    // snapshot lights nothing.
+    void accountSwitchStartsOver() {
+        inbox->startSync();
+        QTRY_VERIFY(!inbox->loading());
+        QTRY_COMPARE(service->openSockets(), 1);
+        const std::optional<Message> message = byRemoteID(*inbox, "rec-104");
+        QVERIFY(message);
+        inbox->select(*message);
+        QTRY_VERIFY(!inbox->drainingChanges());
+        inbox->setReplyDraft(inbox->threadKey(*message), QStringLiteral("half written"));
+        QVERIFY(inbox->expanded());
+
+        service->dev("POST", "/account", {{"id", "880011"}, {"name", "Sam Okafor"}});
+        QTRY_COMPARE(inbox->accountID(), std::optional<QString>("880011"));
+        QVERIFY(!inbox->expanded());
+        QCOMPARE(inbox->selectedID(), std::nullopt);
+        QVERIFY(inbox->replyDrafts().isEmpty());
+        QVERIFY(!inbox->latestArrivalID());
+        QVERIFY(!inbox->messages().isEmpty());
+    }
+
     // A failed snapshot empties the live state and shows why; the next good one clears it.
     void snapshotFaults_data() {
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QString>("message"); // empty: any text (a decode error)
-        QTest::newRow("exit status") << QJsonObject{{"mode", "exit"}, {"status", 4}, {"text", "  Account suspended.\n"}}
+        QTest::newRow("exit status") << QJsonObject{{"mode", "exit"},
+                                                    {"status", 4},
+                                                    {"text", "  Account suspended.\n"}}
                                      << "Account suspended.";
         QTest::newRow("not UTF-8") << QJsonObject{{"mode", "non-utf8"}} << "Tavrin connection failed";
         QTest::newRow("stderr noise") << QJsonObject{{"mode", "stderr-noise"}} << "";
         QTest::newRow("not JSON") << QJsonObject{{"mode", "non-json"}} << "";
-        QTest::newRow("hang") << QJsonObject{{"mode", "hang"}, {"text", "still thinking"}} << "still thinking";
+        QTest::newRow("hang") << QJsonObject{{"mode", "hang"}, {"text", "still thinking"}}
+                              << "still thinking";
     }
     void snapshotFaults() {
         QFETCH(QJsonObject, fault);
@@ -347,21 +382,26 @@ private slots:
         } else if (variant == "oversize") {
             service->dev("POST", "/sockets/send", {{"text", QString(5000, u'x')}});
         } else if (variant == "unknown hint") {
-            service->dev("POST", "/sockets/send", {{"hint", QJsonObject{{"type", "stateChange"}, {"version", 2}}}});
+            service->dev("POST", "/sockets/send",
+                         {{"hint", QJsonObject{{"type", "stateChange"}, {"version", 2}}}});
         } else {
             QString text;
             if (variant == "wrong scheme") {
-                text = "{\"subscriptions\":[{\"url\":\"ws://example.org/sync\",\"ticket\":\"t\",\"expiresAt\":1}]}";
+                text = "{\"subscriptions\":[{\"url\":\"ws://example.org/"
+                       "sync\",\"ticket\":\"t\",\"expiresAt\":1}]}";
             } else if (variant == "refused") {
                 QTcpServer probe;
                 probe.listen(QHostAddress::LocalHost, 0);
-                text = QStringLiteral("{\"subscriptions\":[{\"url\":\"ws://127.0.0.1:%1/sync\",\"ticket\":\"t\",\"expiresAt\":1}]}")
+                text = QStringLiteral("{\"subscriptions\":[{\"url\":\"ws://127.0.0.1:%1/"
+                                      "sync\",\"ticket\":\"t\",\"expiresAt\":1}]}")
                            .arg(probe.serverPort());
             }
             if (text.isEmpty())
-                service->dev("POST", "/faults", {{"mode", "exit"}, {"command", "subscriptions"}, {"text", "No sockets today."}});
+                service->dev("POST", "/faults",
+                             {{"mode", "exit"}, {"command", "subscriptions"}, {"text", "No sockets today."}});
             else
-                service->dev("POST", "/faults", {{"mode", "print"}, {"command", "subscriptions"}, {"text", text}});
+                service->dev("POST", "/faults",
+                             {{"mode", "print"}, {"command", "subscriptions"}, {"text", text}});
             service->dev("POST", "/sockets/close", {{"code", 1000}});
             failedFetches = 1;
         }

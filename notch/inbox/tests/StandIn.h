@@ -58,8 +58,8 @@ public:
     QJsonObject dev(const QByteArray& method, const QString& route, const QJsonObject& body = {}) {
         QNetworkRequest request(QUrl(url + "/dev" + route));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply* reply =
-            network_.sendCustomRequest(request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QNetworkReply* reply = network_.sendCustomRequest(
+            request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10'000, &loop, &QEventLoop::quit);

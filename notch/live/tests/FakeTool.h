@@ -33,8 +33,12 @@ struct FakeTool {
                            {"provider", provider}};
     }
 
-    void writeConfiguration(const QJsonObject& object) const { writeConfiguration(QJsonDocument(object).toJson()); }
-    void writeConfiguration(const QByteArray& bytes) const { write(path(QStringLiteral(".config/tavrin/notch.json")), bytes); }
+    void writeConfiguration(const QJsonObject& object) const {
+        writeConfiguration(QJsonDocument(object).toJson());
+    }
+    void writeConfiguration(const QByteArray& bytes) const {
+        write(path(QStringLiteral(".config/tavrin/notch.json")), bytes);
+    }
     void removeConfiguration() const { QFile::remove(path(QStringLiteral(".config/tavrin/notch.json"))); }
 
     // The tool: `/bin/sh tool.sh desktop <command> --provider ...`.
@@ -47,7 +51,8 @@ struct FakeTool {
 
     // Reply directories still present in the temporary directory.
     QStringList replyDirectories() const {
-        return QDir(temp.path()).entryList({QStringLiteral("tavrin-reply-*")}, QDir::AllEntries | QDir::Hidden);
+        return QDir(temp.path())
+            .entryList({QStringLiteral("tavrin-reply-*")}, QDir::AllEntries | QDir::Hidden);
     }
 
     static void write(const QString& filePath, const QByteArray& bytes) {

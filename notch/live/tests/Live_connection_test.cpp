@@ -32,8 +32,8 @@ printf '{"id":"m-1","status":"released"}'
 )SH");
         LiveInboxConnection connection;
         const QString body = QStringLiteral("Ça va? ✓\nline two; $(rm -rf /) `x`");
-        auto result = connection.run(LiveCommand{QStringLiteral("reply"), QString(), body,
-                                                 {"--account-id", "acct", "--recipient-id", "x:12345"}});
+        auto result = connection.run(LiveCommand{
+            QStringLiteral("reply"), QString(), body, {"--account-id", "acct", "--recipient-id", "x:12345"}});
         qunsetenv("TAVRIN_NO_UPDATE_CHECK");
         qunsetenv("INBOX_URL");
         QVERIFY2(result.ok(), qPrintable(result.message()));
@@ -42,15 +42,25 @@ printf '{"id":"m-1","status":"released"}'
         QList<QByteArray> args = tool->read("args").split('\0');
         QCOMPARE(args.takeLast(), QByteArray()); // after the final separator
         QCOMPARE(args.size(), 13);
-        const QList<QByteArray> expectedHead{tool->scriptPath().toUtf8(), "desktop", "reply", "--provider", "x",
-                                             "--message", "", "--account-id", "acct", "--recipient-id", "x:12345",
+        const QList<QByteArray> expectedHead{tool->scriptPath().toUtf8(),
+                                             "desktop",
+                                             "reply",
+                                             "--provider",
+                                             "x",
+                                             "--message",
+                                             "",
+                                             "--account-id",
+                                             "acct",
+                                             "--recipient-id",
+                                             "x:12345",
                                              "--body-file"};
         QCOMPARE(args.mid(0, 12), expectedHead);
         const QString bodyFile = QString::fromUtf8(args.last());
         QVERIFY(bodyFile.startsWith(tool->temp.path() + "/tavrin-reply-"));
         QVERIFY(bodyFile.endsWith("/body.txt"));
 
-        QCOMPARE(tool->read("env"), QByteArray("http://127.0.0.1:9\n" + tool->path("tool-config").toUtf8() + "\n1\n"));
+        QCOMPARE(tool->read("env"),
+                 QByteArray("http://127.0.0.1:9\n" + tool->path("tool-config").toUtf8() + "\n1\n"));
         const QList<QByteArray> perms = tool->read("perms").trimmed().split('\n');
         QCOMPARE(perms.value(0), QByteArray("700"));
         QCOMPARE(perms.value(1), QByteArray("600"));
@@ -67,10 +77,12 @@ printf '{"id":"m-1","status":"released"}'
 if [ -f "$last" ]; then printf 'file:%s' "$(wc -c < "$last")"; else printf 'last:%s' "$last"; fi
 )SH");
         LiveInboxConnection connection;
-        auto withEmpty = connection.run(LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QString(""), {}});
+        auto withEmpty =
+            connection.run(LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QString(""), {}});
         QCOMPARE(withEmpty.message(), QString());
         QCOMPARE(*withEmpty, QByteArray("file:0"));
-        auto without = connection.run(LiveCommand{QStringLiteral("read"), QStringLiteral("m"), std::nullopt, {}});
+        auto without =
+            connection.run(LiveCommand{QStringLiteral("read"), QStringLiteral("m"), std::nullopt, {}});
         QCOMPARE(*without, QByteArray("last:m"));
         QCOMPARE(tool->replyDirectories(), QStringList());
     }
@@ -83,7 +95,8 @@ if [ -f "$last" ]; then printf 'file:%s' "$(wc -c < "$last")"; else printf 'last
         QTest::newRow("trimmed text") << QByteArray("printf '  \\t Account locked. \\n'; exit 3") << 3
                                       << QStringLiteral("Account locked.");
         QTest::newRow("no output") << QByteArray("exit 1") << 1 << QString();
-        QTest::newRow("stderr text") << QByteArray("echo 'bad flag' >&2; exit 2") << 2 << QStringLiteral("bad flag");
+        QTest::newRow("stderr text") << QByteArray("echo 'bad flag' >&2; exit 2") << 2
+                                     << QStringLiteral("bad flag");
         QTest::newRow("not UTF-8") << QByteArray("printf 'oops \\377\\376'; exit 4") << 4
                                    << QStringLiteral("Tavrin connection failed");
         // 499 ASCII bytes, then a two-byte character across the 500-byte limit.
@@ -93,7 +106,8 @@ if [ -f "$last" ]; then printf 'file:%s' "$(wc -c < "$last")"; else printf 'last
         QTest::newRow("first 500 bytes")
             << QByteArray("head -c 498 /dev/zero | tr '\\0' b; printf '\\303\\251 more text'; exit 6") << 6
             << QString(498, u'b') + QStringLiteral("é");
-        QTest::newRow("killed by a signal") << QByteArray("echo dying; kill -KILL $$") << 9 << QStringLiteral("dying");
+        QTest::newRow("killed by a signal")
+            << QByteArray("echo dying; kill -KILL $$") << 9 << QStringLiteral("dying");
     }
     void failureStatusAndText() {
         QFETCH(QByteArray, script);
@@ -120,7 +134,8 @@ if [ -f "$last" ]; then printf 'file:%s' "$(wc -c < "$last")"; else printf 'last
 
     // Standard error shares the pipe, so noise on success is part of the output and spoils the record.
     void stderrNoiseOnSuccessSpoilsTheRecord() {
-        tool->writeScript(R"SH(printf '{"saved":true,"id":"r1","account":{"id":"a","provider":"x","origin":"o"}}'
+        tool->writeScript(
+            R"SH(printf '{"saved":true,"id":"r1","account":{"id":"a","provider":"x","origin":"o"}}'
 echo 'warning: something' >&2)SH");
         LiveInboxConnection connection;
         auto result = connection.run(LiveCommand{QStringLiteral("read"), QStringLiteral("r1"), {}, {}});
@@ -136,7 +151,12 @@ echo 'warning: something' >&2)SH");
         connection.setWatchdogInterval(200ms);
         QElapsedTimer clock;
         clock.start();
-        auto result = connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}, });
+        auto result = connection.run(LiveCommand{
+            QStringLiteral("snapshot"),
+            {},
+            {},
+            {},
+        });
         QVERIFY(clock.elapsed() < 10'000);
         QVERIFY(!result.ok());
         QCOMPARE(result.failure().code, 15); // SIGTERM, not a kill
@@ -150,7 +170,8 @@ echo 'warning: something' >&2)SH");
         QTest::newRow("four keys") << "four keys" << QString();
         QTest::newRow("not JSON") << "not JSON" << QString();
         QTest::newRow("provider case") << "Google" << QStringLiteral("Configure your Tavrin account first.");
-        QTest::newRow("unsupported provider") << "github" << QStringLiteral("Configure your Tavrin account first.");
+        QTest::newRow("unsupported provider")
+            << "github" << QStringLiteral("Configure your Tavrin account first.");
     }
     void configurationFailures() {
         QFETCH(QString, variant);
@@ -168,7 +189,8 @@ echo 'warning: something' >&2)SH");
             tool->writeConfiguration(tool->configuration(variant));
         }
         LiveInboxConnection connection;
-        auto result = connection.run(LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QStringLiteral("hi"), {}});
+        auto result = connection.run(
+            LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QStringLiteral("hi"), {}});
         QVERIFY(!result.ok());
         QVERIFY(!result.failure().message.isEmpty());
         if (!message.isEmpty()) {
@@ -200,7 +222,8 @@ echo 'warning: something' >&2)SH");
         object["node"] = tool->path(QStringLiteral("no-such-runtime"));
         tool->writeConfiguration(object);
         LiveInboxConnection connection;
-        auto result = connection.run(LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QStringLiteral("hi"), {}});
+        auto result = connection.run(
+            LiveCommand{QStringLiteral("reply"), QStringLiteral("m"), QStringLiteral("hi"), {}});
         QVERIFY(!result.ok());
         QVERIFY(result.failure().domain != QStringLiteral("Tavrin"));
         QVERIFY(result.failure().message.contains(QStringLiteral("no-such-runtime")));
@@ -210,7 +233,8 @@ echo 'warning: something' >&2)SH");
     // Requests on one connection run one after another in call order, off the main thread, and their
     // results come back on the main thread; another connection is not held up meanwhile.
     void serialExecutorPerConnection() {
-        tool->writeScript(R"SH(echo "start $2" >> "$HOME/log"; [ "$2" = slow ] && sleep 0.4; echo "end $2" >> "$HOME/log"; printf '%s' "$2")SH");
+        tool->writeScript(
+            R"SH(echo "start $2" >> "$HOME/log"; [ "$2" = slow ] && sleep 0.4; echo "end $2" >> "$HOME/log"; printf '%s' "$2")SH");
         LiveInboxConnection first;
         LiveInboxConnection second;
         QStringList delivered;
@@ -255,7 +279,8 @@ echo 'warning: something' >&2)SH");
         {
             LiveInboxConnection connection;
             QObject context;
-            connection.submit(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}, &context, [](Result<QByteArray>) {});
+            connection.submit(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}, &context,
+                              [](Result<QByteArray>) {});
             QTest::qWait(200);
         }
         QVERIFY(clock.elapsed() < 10'000);

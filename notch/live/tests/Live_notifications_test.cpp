@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
-
 #include <atomic>
 #include <mutex>
 
@@ -48,7 +47,8 @@ QByteArray subscriptionsJson(const QStringList& urls) {
     QJsonArray list;
     int n = 0;
     for (const auto& url : urls)
-        list.append(QJsonObject{{"url", url}, {"ticket", QStringLiteral("T-%1").arg(++n)}, {"expiresAt", 1.9e12}});
+        list.append(
+            QJsonObject{{"url", url}, {"ticket", QStringLiteral("T-%1").arg(++n)}, {"expiresAt", 1.9e12}});
     return QJsonDocument(QJsonObject{{"subscriptions", list}}).toJson(QJsonDocument::Compact);
 }
 
@@ -91,7 +91,8 @@ struct Stream {
     LiveNotificationsCall call;
 
     void start(LiveInboxConnection& connection, Handler& handler, QObject* context) {
-        call = connection.notifications(handler.function(), context, [this](Result<void> result) { outcome = result; });
+        call = connection.notifications(handler.function(), context,
+                                        [this](Result<void> result) { outcome = result; });
     }
 };
 
@@ -137,12 +138,18 @@ private slots:
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("domain");
         QTest::addColumn<int>("code");
-        QTest::newRow("no subscriptions") << "none" << "URL" << -1011;
-        QTest::newRow("129 subscriptions") << "129" << "URL" << -1011;
-        QTest::newRow("ws to another host") << "ws elsewhere" << "URL" << -1002;
-        QTest::newRow("http scheme") << "http" << "URL" << -1002;
-        QTest::newRow("command fails") << "exit 7" << "Tavrin" << 7;
-        QTest::newRow("not subscriptions") << "{}" << "" << 0;
+        QTest::newRow("no subscriptions") << "none"
+                                          << "URL" << -1011;
+        QTest::newRow("129 subscriptions") << "129"
+                                           << "URL" << -1011;
+        QTest::newRow("ws to another host") << "ws elsewhere"
+                                            << "URL" << -1002;
+        QTest::newRow("http scheme") << "http"
+                                     << "URL" << -1002;
+        QTest::newRow("command fails") << "exit 7"
+                                       << "Tavrin" << 7;
+        QTest::newRow("not subscriptions") << "{}"
+                                           << "" << 0;
     }
     void setupFailures() {
         QFETCH(QString, variant);
@@ -188,10 +195,14 @@ private slots:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("handled");
-        const QByteArray padded4096 = "{\"type\":\"stateChange\",\"version\":1,\"pad\":\"" + QByteArray(4096 - 43, 'x') + "\"}";
-        const QByteArray padded5000 = "{\"type\":\"stateChange\",\"version\":1,\"pad\":\"" + QByteArray(5000, 'x') + "\"}";
-        QTest::newRow("version 2") << QList<QByteArray>{"{\"type\":\"stateChange\",\"version\":2}"} << "URL" << -1017 << 0;
-        QTest::newRow("unknown hint") << QList<QByteArray>{hint, "{\"type\":\"other\",\"version\":1}"} << "URL" << -1017 << 1;
+        const QByteArray padded4096 =
+            "{\"type\":\"stateChange\",\"version\":1,\"pad\":\"" + QByteArray(4096 - 43, 'x') + "\"}";
+        const QByteArray padded5000 =
+            "{\"type\":\"stateChange\",\"version\":1,\"pad\":\"" + QByteArray(5000, 'x') + "\"}";
+        QTest::newRow("version 2") << QList<QByteArray>{"{\"type\":\"stateChange\",\"version\":2}"} << "URL"
+                                   << -1017 << 0;
+        QTest::newRow("unknown hint")
+            << QList<QByteArray>{hint, "{\"type\":\"other\",\"version\":1}"} << "URL" << -1017 << 1;
         QTest::newRow("malformed") << QList<QByteArray>{"{"} << "" << 0 << 0;
         QTest::newRow("4096 then larger") << QList<QByteArray>{padded4096, padded5000} << "URL" << -1103 << 1;
         QTest::newRow("closed by the service") << QList<QByteArray>{hint, "close"} << "URL" << -1005 << 1;
