@@ -191,6 +191,7 @@ TEST_F(BridgeTest, FrameLimit) {
     std::string exact = frameOfSize(kDefaultMaxFrame);
     EXPECT_EQ(serve(exact + "\n"), std::vector<json>{ok1});
     EXPECT_EQ(server.requests().back().body, exact);
+    EXPECT_EQ(server.requests().back().header("Expect"), "") << "no 100-continue wait on large bodies";
 
     std::string over = frameOfSize(kDefaultMaxFrame + 1);
     EXPECT_EQ(serve(over + "\n" + request(1) + "\n"), (std::vector<json>{tooLarge, ok1}));
