@@ -49,13 +49,19 @@ struct SimdJson {
             return v.get_double().value_unsafe();
         }
     }
-    static qsizetype size(const Value& v) { return qsizetype(v.get_array().value_unsafe().size()); }
+    static qsizetype size(const Value& v) {
+        const simdjson::dom::array array = v.get_array().value_unsafe();
+        return qsizetype(array.size());
+    }
     template <class F> static void forEachElement(const Value& v, F f) {
-        for (simdjson::dom::element item : v.get_array().value_unsafe())
+        // Held in a local: the result wrapper the accessor returns dies at the end of the expression.
+        const simdjson::dom::array array = v.get_array().value_unsafe();
+        for (simdjson::dom::element item : array)
             f(item);
     }
     template <class F> static void forEachField(const Value& v, F f) {
-        for (simdjson::dom::key_value_pair field : v.get_object().value_unsafe())
+        const simdjson::dom::object object = v.get_object().value_unsafe();
+        for (simdjson::dom::key_value_pair field : object)
             f(field.key, field.value);
     }
 };

@@ -1,0 +1,34 @@
+// Every decoder the tool's output and the sync sockets reach, on arbitrary bytes. Besides not
+// crashing: the fast snapshot reader and the general one must agree on every document both accept.
+
+#include "LiveRecords.h"
+#include "NotchConfiguration.h"
+#include "VisualizationFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    const auto fast = LiveSnapshot::decode(bytes);
+    const auto reference = LiveSnapshot::decodeReference(bytes);
+    if (fast.ok() && reference.ok() && !(fast.value() == reference.value()))
+        std::abort();
+    if (!fast.ok() && fast.message().isEmpty())
+        std::abort();
+
+    (void)LiveMutationResult::decode(bytes);
+    (void)LiveSendResult::decode(bytes);
+    (void)LiveSubscriptions::decode(bytes);
+    (void)LiveStateHint::decode(bytes);
+    (void)NotchConfiguration::decode(bytes);
+
+    if (const auto files = VisualizationFile::decodeList(bytes); files.ok()) {
+        // What the conversion writes must read back as the same list.
+        const auto again = VisualizationFile::decodeList(VisualizationFile::encodeList(files.value()));
+        if (!again.ok() || !(again.value() == files.value()))
+            std::abort();
+    }
+    return 0;
+}
