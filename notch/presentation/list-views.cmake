@@ -77,8 +77,8 @@ if(TAVRIN_BUILD_TESTS)
              COMMAND ${_list_dbus_run} -- ${_list_dir}/list/tests/a11y/run.sh
                      $<TARGET_FILE:views_list_preview>)
   endif()
-  if(TARGET tavrin_resources)
-    target_link_libraries(views_list_qml_test PRIVATE tavrin_resources)
-    target_link_libraries(views_list_preview PRIVATE tavrin_resources)
-  endif()
+  # The inbox icon, when the resources library exists (it is defined after this directory).
+  set(_list_icon $<$<TARGET_EXISTS:tavrin_resources>:$<TARGET_OBJECTS:tavrin_resources>>)
+  target_sources(views_list_qml_test PRIVATE ${_list_icon})
+  target_sources(views_list_preview PRIVATE ${_list_icon})
 endif()

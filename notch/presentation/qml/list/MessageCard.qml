@@ -129,8 +129,10 @@ Item {
                     Row {
                         id: metadata
                         objectName: "metadataRow"
-                        readonly property var spoken: [labelChip, conversationText, memberText, replyText, reviewText]
-                            .filter(piece => piece.visible).map(piece => piece.text)
+                        readonly property var pieces: [labelChip, conversationText, memberText, replyText, reviewText]
+                        readonly property var spoken: pieces.filter(piece => piece.shown).map(piece => piece.text)
+                        // A line with nothing on it takes no room.
+                        visible: spoken.length > 0
                         spacing: 5
                         width: parent.width
                         clip: true
@@ -139,7 +141,8 @@ Item {
                             id: labelChip
                             objectName: "labelChip"
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: card.personal && card.message && card.message.category !== ""
+                            readonly property bool shown: !!(card.personal && card.message && card.message.category !== "")
+                            visible: shown
                             label: card.message ? card.message.category : ""
                             scopeColors: card.scopeColors
                             readonly property string text: label
@@ -147,25 +150,29 @@ Item {
                         MetaText {
                             id: conversationText
                             objectName: "conversationText"
-                            visible: !card.personal && card.message && card.message.kind !== "Shared inbox"
+                            readonly property bool shown: !!(!card.personal && card.message && card.message.kind !== "Shared inbox")
+                            visible: shown
                             text: card.message ? card.message.conversation : ""
                         }
                         MetaText {
                             id: memberText
                             objectName: "memberText"
-                            visible: card.showMembers
+                            readonly property bool shown: !!(card.showMembers)
+                            visible: shown
                             text: card.dot + ListRules.memberCountText(card.members.length)
                         }
                         MetaText {
                             id: replyText
                             objectName: "replyText"
-                            visible: card.replyCount > 0
+                            readonly property bool shown: !!(card.replyCount > 0)
+                            visible: shown
                             text: card.dot + ListRules.replyCountText(card.replyCount)
                         }
                         MetaText {
                             id: reviewText
                             objectName: "reviewText"
-                            visible: card.message ? !card.message.released : false
+                            readonly property bool shown: !!(card.message ? !card.message.released : false)
+                            visible: shown
                             text: "\u00B7 Review"
                             color: ListRules.orange
                         }
