@@ -32,9 +32,6 @@ struct InboxLiveParts {
     std::chrono::milliseconds retryDelay = Inbox::defaultSyncRetryDelay;
     std::function<void()> syncPass;
 
-    // Hint handlers waiting for the refresh they started.
-    QList<std::function<void()>> refreshWaiters;
-
     ~InboxLiveParts() {
         retryTimer.stop();
         stream.cancel();
@@ -211,9 +208,6 @@ void Inbox::refreshLive() {
                 setLoading(false);
             }
             refreshInFlight_ = false;
-            const auto waiters = std::exchange(liveParts_->refreshWaiters, {});
-            for (const auto& waiter : waiters)
-                waiter();
             if (refreshPending_) {
                 refreshPending_ = false;
                 QTimer::singleShot(0, this, [this] { refresh(); });
@@ -227,18 +221,15 @@ void Inbox::startSyncLive() {
         return;
     parts->syncStarted = true;
 
-    // Called on the sync socket's thread; the refresh runs here on the main thread, and the socket takes
-    // its next hint once the refresh this hint started has finished.
+    // Called on the sync socket's thread. The hint is handled once the refresh has been asked for on the
+    // main thread (started, or marked as the follow-up of the one in flight), not when that refresh ends:
+    // a burst of hints then collapses into one follow-up instead of one full snapshot per hint.
     auto handler = [this](std::function<void()> completion) {
         QMetaObject::invokeMethod(
             this,
             [this, completion = std::move(completion)] {
-                const bool starts = changes_.isEmpty() && !refreshInFlight_;
-                if (starts)
-                    liveParts_->refreshWaiters.append(completion);
                 refresh();
-                if (!starts)
-                    completion();
+                completion();
             },
             Qt::QueuedConnection);
     };

@@ -412,8 +412,15 @@ private slots:
         QCOMPARE(inbox->connectionError(), std::nullopt);
     }
 
-    // Any number of hints while a refresh runs collapse into one follow-up.
+    // Any number of hints while a refresh runs collapse into one follow-up, whether that refresh was
+    // asked for directly or by the first hint of the burst.
+    void hintStormDuringARefreshGivesOneFollowUp_data() {
+        QTest::addColumn<bool>("startedByHint");
+        QTest::newRow("refresh asked for directly") << false;
+        QTest::newRow("refresh started by a hint") << true;
+    }
     void hintStormDuringARefreshGivesOneFollowUp() {
+        QFETCH(bool, startedByHint);
         inbox->setToolTimeout(1500ms);
         inbox->startSync();
         QTRY_VERIFY(!inbox->loading());
@@ -421,7 +428,10 @@ private slots:
         QTest::qWait(200);
         service->dev("DELETE", "/calls");
         service->dev("POST", "/faults", {{"mode", "hang"}, {"command", "snapshot"}});
-        inbox->refresh();
+        if (startedByHint)
+            service->dev("POST", "/sockets/send", {});
+        else
+            inbox->refresh();
         QTRY_COMPARE(service->calls("snapshot").size(), 1);
         for (int i = 0; i < 10; ++i)
             service->dev("POST", "/sockets/send", {});
