@@ -31,6 +31,7 @@ AbstractButton {
     ToolTip.text: tip
 
     Accessible.role: Accessible.Button
+    Accessible.ignored: !visible
     Accessible.name: message ? ListRules.focusAccessibleName(isFocused, message.sender, message.subject) : ""
     // The focus state is the button's value; the tooltip follows it, since tooltips are not exported.
     Accessible.checkable: true

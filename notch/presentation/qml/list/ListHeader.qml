@@ -85,14 +85,7 @@ Item {
                             lineWidth: 1.8
                             color: "white"
                             rotation: header.messageSelected ? 90 : 0
-                            Behavior on rotation {
-                                enabled: !header.reduceMotion
-                                NumberAnimation {
-                                    duration: NotchMotion.feedbackDuration
-                                    easing.type: Easing.BezierSpline
-                                    easing.bezierCurve: NotchMotion.feedbackCurve
-                                }
-                            }
+                            NotchFeedback on rotation { movement: true; reduceMotion: header.reduceMotion }
                         }
                     }
                     Text {
@@ -160,17 +153,8 @@ Item {
                 width: header.searchVisible ? 124 : 0
                 clip: true
                 opacity: header.searchVisible ? 1 : 0
-                Behavior on width {
-                    enabled: !header.reduceMotion
-                    NumberAnimation {
-                        duration: NotchMotion.feedbackDuration
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: NotchMotion.feedbackCurve
-                    }
-                }
-                Behavior on opacity {
-                    NumberAnimation { duration: NotchMotion.feedbackDuration }
-                }
+                NotchFeedback on width { movement: true; reduceMotion: header.reduceMotion }
+                NotchFeedback on opacity { movement: false; reduceMotion: header.reduceMotion }
 
                 TextField {
                     id: field

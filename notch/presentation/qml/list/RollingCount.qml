@@ -44,7 +44,11 @@ Item {
         shown = next
         roll.stop()
         fade.stop()
-        if (reduceMotion)
+        if (NotchKeyboardKey.active) {
+            previous.opacity = 0
+            current.y = 0
+            current.opacity = 1
+        } else if (reduceMotion)
             fade.restart()
         else
             roll.restart()

@@ -93,13 +93,7 @@ Item {
             fillMode: Image.PreserveAspectFit
             smooth: true
             opacity: root.expanded || (root.inbox && root.inbox.arrival) ? 1 : 0.7
-            Behavior on opacity {
-                NumberAnimation {
-                    duration: NotchMotion.feedbackDuration
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: NotchMotion.feedbackCurve
-                }
-            }
+            NotchFeedback on opacity { movement: false; reduceMotion: root.reduceMotion }
             Accessible.ignored: true
         }
 
@@ -117,7 +111,7 @@ Item {
             opacity: root.expanded ? 1 : 0
             visible: opacity > 0
             Behavior on opacity {
-                enabled: !root.reduceMotion
+                enabled: !root.reduceMotion && !NotchKeyboardKey.active
                 NumberAnimation {
                     duration: NotchMotion.entranceDuration
                     easing.type: Easing.BezierSpline

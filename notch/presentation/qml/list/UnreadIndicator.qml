@@ -56,7 +56,7 @@ AbstractButton {
                 color: unreadIndicator.arrival ? Qt.rgba(unreadIndicator.focusPink.r, unreadIndicator.focusPink.g,
                                                    unreadIndicator.focusPink.b, 0.85)
                                          : Qt.rgba(1, 1, 1, 0.85)
-                Behavior on color { ColorAnimation { duration: NotchMotion.feedbackDuration } }
+                NotchFeedback on color { movement: false; reduceMotion: unreadIndicator.reduceMotion }
             }
             Text {
                 objectName: "indicatorHere"
