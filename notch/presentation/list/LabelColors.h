@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
-
 #include <array>
 #include <optional>
 

@@ -1,13 +1,15 @@
 #include "ListRules.h"
 
-#include "LabelColors.h"
 #include "Inbox.h"
+#include "LabelColors.h"
 #include "ListTexts.h"
 
 namespace {
 
 // An unknown filter name shows the plain inbox texts rather than inventing a state.
-InboxFilter filterOf(const QString& name) { return inboxFilterFromName(name).value_or(InboxFilter::all); }
+InboxFilter filterOf(const QString& name) {
+    return inboxFilterFromName(name).value_or(InboxFilter::all);
+}
 
 } // namespace
 
@@ -17,12 +19,15 @@ QColor ListRules::labelColor(const QString& label, const QVariant& scopeColors) 
     return LabelColors::paletteColor(label);
 }
 
-QString ListRules::colorKey(const QString& label) const { return LabelColors::colorKey(label); }
+QString ListRules::colorKey(const QString& label) const {
+    return LabelColors::colorKey(label);
+}
 
 QStringList ListRules::demoTeamLabels() {
     QStringList labels;
     for (const Message& sample : Inbox::samples()) {
-        if (sample.scope == InboxScope::demoTeam() && !sample.category.isEmpty() && !labels.contains(sample.category))
+        if (sample.scope == InboxScope::demoTeam() && !sample.category.isEmpty() &&
+            !labels.contains(sample.category))
             labels.append(sample.category);
     }
     return labels;
@@ -49,7 +54,8 @@ int ListRules::countInScope(const QVariantList& messages, const QString& scope) 
     return count;
 }
 
-QString ListRules::indicatorAccessibleName(int unreadCount, const QString& scopeName, int totalUnreadCount) const {
+QString ListRules::indicatorAccessibleName(int unreadCount, const QString& scopeName,
+                                           int totalUnreadCount) const {
     return ListTexts::indicatorAccessibleName(unreadCount, scopeName, totalUnreadCount);
 }
 
@@ -65,11 +71,17 @@ QString ListRules::titleMenuTitle(const QString& name, int unread) const {
     return ListTexts::titleMenuTitle(name, unread);
 }
 
-QString ListRules::directTabTitle(int directUnreadCount) const { return ListTexts::directTabTitle(directUnreadCount); }
+QString ListRules::directTabTitle(int directUnreadCount) const {
+    return ListTexts::directTabTitle(directUnreadCount);
+}
 
-QString ListRules::focusedTabTitle(int focusedCount) const { return ListTexts::focusedTabTitle(focusedCount); }
+QString ListRules::focusedTabTitle(int focusedCount) const {
+    return ListTexts::focusedTabTitle(focusedCount);
+}
 
-QString ListRules::unreadItemTitle(int unreadCount) const { return ListTexts::unreadItemTitle(unreadCount); }
+QString ListRules::unreadItemTitle(int unreadCount) const {
+    return ListTexts::unreadItemTitle(unreadCount);
+}
 
 QString ListRules::reviewItemTitle(bool personalScope, int reviewCount) const {
     return ListTexts::reviewItemTitle(personalScope, reviewCount);
@@ -79,7 +91,9 @@ QString ListRules::summary(const QString& filter, const QString& kind, bool pers
     return ListTexts::summary(filterOf(filter), conversationKindFromRaw(kind), personalScope);
 }
 
-QString ListRules::labelFilterTooltip(const QString& label) const { return ListTexts::labelFilterTooltip(label); }
+QString ListRules::labelFilterTooltip(const QString& label) const {
+    return ListTexts::labelFilterTooltip(label);
+}
 
 QString ListRules::labelFilterAccessibleName(const QString& label) const {
     return ListTexts::labelFilterAccessibleName(label);
@@ -93,21 +107,31 @@ QString ListRules::teamLabelAccessibleName(const QString& subject, const QString
     return ListTexts::teamLabelAccessibleName(subject, label);
 }
 
-QString ListRules::emptyTitle(bool loading, bool hasConnectionError, const QString& query, const QString& label,
-                              const QString& filter) const {
+QString ListRules::emptyTitle(bool loading, bool hasConnectionError, const QString& query,
+                              const QString& label, const QString& filter) const {
     return ListTexts::emptyTitle(loading, hasConnectionError, query, label, filterOf(filter));
 }
 
-QString ListRules::emptySubtitle(const QString& filter) const { return ListTexts::emptySubtitle(filterOf(filter)); }
+QString ListRules::emptySubtitle(const QString& filter) const {
+    return ListTexts::emptySubtitle(filterOf(filter));
+}
 
-QString ListRules::memberCountText(int members) const { return ListTexts::memberCountText(members); }
+QString ListRules::memberCountText(int members) const {
+    return ListTexts::memberCountText(members);
+}
 
-QString ListRules::replyCountText(int replies) const { return ListTexts::replyCountText(replies); }
+QString ListRules::replyCountText(int replies) const {
+    return ListTexts::replyCountText(replies);
+}
 
-QString ListRules::focusTooltip(bool allowed, bool focused) const { return ListTexts::focusTooltip(allowed, focused); }
+QString ListRules::focusTooltip(bool allowed, bool focused) const {
+    return ListTexts::focusTooltip(allowed, focused);
+}
 
 QString ListRules::focusAccessibleName(bool focused, const QString& sender, const QString& subject) const {
     return ListTexts::focusAccessibleName(focused, sender, subject);
 }
 
-QString ListRules::focusAccessibleValue(bool focused) const { return ListTexts::focusAccessibleValue(focused); }
+QString ListRules::focusAccessibleValue(bool focused) const {
+    return ListTexts::focusAccessibleValue(focused);
+}

@@ -4,9 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 // What the list views ask of C++: the label colour rule and the fixed texts, with the inbox's QML
@@ -66,6 +66,7 @@ public:
     Q_INVOKABLE QString replyCountText(int replies) const;
 
     Q_INVOKABLE QString focusTooltip(bool allowed, bool focused) const;
-    Q_INVOKABLE QString focusAccessibleName(bool focused, const QString& sender, const QString& subject) const;
+    Q_INVOKABLE QString focusAccessibleName(bool focused, const QString& sender,
+                                            const QString& subject) const;
     Q_INVOKABLE QString focusAccessibleValue(bool focused) const;
 };

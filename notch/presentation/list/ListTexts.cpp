@@ -5,19 +5,22 @@ namespace {
 const QString middleDot = QStringLiteral(" \u00B7 ");
 const QString checkMark = QStringLiteral(" \u2713");
 
-QString number(int value) { return QString::number(value); }
+QString number(int value) {
+    return QString::number(value);
+}
 
 } // namespace
 
 QString ListTexts::indicatorAccessibleName(int unreadCount, const QString& scopeName, int totalUnreadCount) {
     // The scope can briefly count more than the total while a refresh lands; never say a negative number.
     const int other = std::max(0, totalUnreadCount - unreadCount);
-    return number(unreadCount) + QStringLiteral(" unread ") + scopeName + QStringLiteral(", ") + number(other) +
-           QStringLiteral(" in other inboxes");
+    return number(unreadCount) + QStringLiteral(" unread ") + scopeName + QStringLiteral(", ") +
+           number(other) + QStringLiteral(" in other inboxes");
 }
 
 QString ListTexts::rowAccessibleName(int totalUnreadCount) {
-    return QStringLiteral("Tavrin, ") + number(totalUnreadCount) + QStringLiteral(" unread messages across inboxes");
+    return QStringLiteral("Tavrin, ") + number(totalUnreadCount) +
+           QStringLiteral(" unread messages across inboxes");
 }
 
 QString ListTexts::scopeMenuTitle(const QString& name, int unread, bool current) {
@@ -39,7 +42,9 @@ QString ListTexts::directTabTitle(int directUnreadCount) {
     return QStringLiteral("DMs ") + number(directUnreadCount);
 }
 
-QString ListTexts::focusedTabTitle(int focusedCount) { return QStringLiteral("Focused ") + number(focusedCount); }
+QString ListTexts::focusedTabTitle(int focusedCount) {
+    return QStringLiteral("Focused ") + number(focusedCount);
+}
 
 QString ListTexts::unreadItemTitle(int unreadCount) {
     return QStringLiteral("Unread (") + number(unreadCount) + QStringLiteral(")");
@@ -75,7 +80,9 @@ QString ListTexts::summary(InboxFilter filter, std::optional<ConversationKind> k
     return parts.join(middleDot);
 }
 
-QString ListTexts::labelFilterTooltip(const QString& label) { return QStringLiteral("Filter by label: ") + label; }
+QString ListTexts::labelFilterTooltip(const QString& label) {
+    return QStringLiteral("Filter by label: ") + label;
+}
 
 QString ListTexts::labelFilterAccessibleName(const QString& label) {
     return QStringLiteral("Message labels: ") + label;
@@ -89,8 +96,8 @@ QString ListTexts::teamLabelAccessibleName(const QString& subject, const QString
     return QStringLiteral("Change label for ") + subject + QStringLiteral(": ") + label;
 }
 
-QString ListTexts::emptyTitle(bool loading, bool hasConnectionError, const QString& query, const QString& label,
-                              InboxFilter filter) {
+QString ListTexts::emptyTitle(bool loading, bool hasConnectionError, const QString& query,
+                              const QString& label, InboxFilter filter) {
     if (loading)
         return QStringLiteral("Connecting to Tavrin\u2026");
     if (hasConnectionError)
@@ -113,7 +120,9 @@ QString ListTexts::emptySubtitle(InboxFilter filter) {
     return QStringLiteral("Try another view, label, or search.");
 }
 
-QString ListTexts::memberCountText(int members) { return number(members) + QStringLiteral(" messages"); }
+QString ListTexts::memberCountText(int members) {
+    return number(members) + QStringLiteral(" messages");
+}
 
 QString ListTexts::replyCountText(int replies) {
     return number(replies) + (replies == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies"));
@@ -122,12 +131,13 @@ QString ListTexts::replyCountText(int replies) {
 QString ListTexts::focusTooltip(bool allowed, bool focused) {
     if (!allowed)
         return QStringLiteral("Owner approval is required before agent focus");
-    return focused ? QStringLiteral("Remove from focused messages") : QStringLiteral("Focus for agent context");
+    return focused ? QStringLiteral("Remove from focused messages")
+                   : QStringLiteral("Focus for agent context");
 }
 
 QString ListTexts::focusAccessibleName(bool focused, const QString& sender, const QString& subject) {
-    return (focused ? QStringLiteral("Unfocus") : QStringLiteral("Focus")) + QStringLiteral(" message from ") +
-           sender + QStringLiteral(": ") + subject;
+    return (focused ? QStringLiteral("Unfocus") : QStringLiteral("Focus")) +
+           QStringLiteral(" message from ") + sender + QStringLiteral(": ") + subject;
 }
 
 QString ListTexts::focusAccessibleValue(bool focused) {

@@ -3,7 +3,6 @@
 #include "InboxRecords.h"
 
 #include <QString>
-
 #include <optional>
 
 // The fixed texts of the notch row, header, filter bar and message cards, built from plain values so
@@ -34,8 +33,8 @@ public:
     static QString teamLabelAccessibleName(const QString& subject, const QString& label);
 
     // Empty list.
-    static QString emptyTitle(bool loading, bool hasConnectionError, const QString& query, const QString& label,
-                              InboxFilter filter);
+    static QString emptyTitle(bool loading, bool hasConnectionError, const QString& query,
+                              const QString& label, InboxFilter filter);
     static QString emptySubtitle(InboxFilter filter);
 
     // Card metadata.

@@ -22,11 +22,16 @@ private slots:
 void ListRulesTest::colorKeys_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("key");
-    QTest::newRow("alias") << "Needs response" << "needs-response";
-    QTest::newRow("lower case misses the alias but lands on the same key") << "needs response" << "needs-response";
-    QTest::newRow("alias with ampersand") << "Introductions & opportunities" << "introductions-opportunities";
-    QTest::newRow("unknown: every space becomes a hyphen") << "Q3  Road Map" << "q3--road-map";
-    QTest::newRow("ampersand kept outside the table") << "Feedback & Ideas" << "feedback-&-ideas";
+    QTest::newRow("alias") << "Needs response"
+                           << "needs-response";
+    QTest::newRow("lower case misses the alias but lands on the same key") << "needs response"
+                                                                           << "needs-response";
+    QTest::newRow("alias with ampersand") << "Introductions & opportunities"
+                                          << "introductions-opportunities";
+    QTest::newRow("unknown: every space becomes a hyphen") << "Q3  Road Map"
+                                                           << "q3--road-map";
+    QTest::newRow("ampersand kept outside the table") << "Feedback & Ideas"
+                                                      << "feedback-&-ideas";
 }
 
 void ListRulesTest::colorKeys() {
@@ -82,12 +87,14 @@ void ListRulesTest::emptyTitlePrecedence_data() {
     QTest::addColumn<QString>("title");
     const QString all = QString(everyLabel);
     QTest::newRow("loading beats everything")
-        << true << true << "x" << "Launch" << InboxFilter::focused << QString("Connecting to Tavrin\u2026");
-    QTest::newRow("error beats search") << false << true << "x" << all << InboxFilter::all << "Inbox unavailable";
+        << true << true << "x"
+        << "Launch" << InboxFilter::focused << QString("Connecting to Tavrin\u2026");
+    QTest::newRow("error beats search")
+        << false << true << "x" << all << InboxFilter::all << "Inbox unavailable";
     QTest::newRow("search beats filter")
         << false << false << "x" << all << InboxFilter::focused << "No matching messages";
-    QTest::newRow("label beats filter")
-        << false << false << "" << "Launch" << InboxFilter::direct << "No matching messages";
+    QTest::newRow("label beats filter") << false << false << ""
+                                        << "Launch" << InboxFilter::direct << "No matching messages";
     QTest::newRow("focused") << false << false << "" << all << InboxFilter::focused << "No focused messages";
     QTest::newRow("direct") << false << false << "" << all << InboxFilter::direct << "No direct messages";
     QTest::newRow("review") << false << false << "" << all << InboxFilter::review << "You're all caught up";
@@ -106,8 +113,10 @@ void ListRulesTest::emptyTitlePrecedence() {
 void ListRulesTest::countTexts() {
     QCOMPARE(ListTexts::replyCountText(1), "1 reply");
     QCOMPARE(ListTexts::replyCountText(2), "2 replies");
-    QCOMPARE(ListTexts::indicatorAccessibleName(2, "Personal inbox", 5), "2 unread Personal inbox, 3 in other inboxes");
-    QCOMPARE(ListTexts::indicatorAccessibleName(4, "Launch crew", 3), "4 unread Launch crew, 0 in other inboxes");
+    QCOMPARE(ListTexts::indicatorAccessibleName(2, "Personal inbox", 5),
+             "2 unread Personal inbox, 3 in other inboxes");
+    QCOMPARE(ListTexts::indicatorAccessibleName(4, "Launch crew", 3),
+             "4 unread Launch crew, 0 in other inboxes");
     QCOMPARE(ListTexts::scopeMenuTitle("Inbox", 0, true), QString("Inbox \u00B7 0 unread \u2713"));
     QCOMPARE(ListTexts::titleMenuTitle("Launch crew", 0), "Launch crew");
     QCOMPARE(ListTexts::titleMenuTitle("Launch crew", 2), QString("Launch crew \u00B7 2 unread"));
@@ -123,7 +132,8 @@ void ListRulesTest::summary_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("nothing narrows") << InboxFilter::all << "" << false << "";
     QTest::newRow("focused tab is not a summary") << InboxFilter::focused << "" << false << "";
-    QTest::newRow("unread and kind") << InboxFilter::unread << "Thread" << false << QString("Unread \u00B7 Thread");
+    QTest::newRow("unread and kind") << InboxFilter::unread << "Thread" << false
+                                     << QString("Unread \u00B7 Thread");
     QTest::newRow("review, personal") << InboxFilter::review << "" << true << "Spam";
     QTest::newRow("review, team") << InboxFilter::review << "Shared inbox" << false
                                   << QString("Needs review \u00B7 Shared inbox");

@@ -32,21 +32,29 @@ public:
             table.insert(it.key(), it.value().toString());
         as(inbox)->setLabelColors({{InboxScope(scope), table}});
     }
-    // A released live message of the personal inbox with a service identity, so it can be focused.
-    Q_INVOKABLE void addLiveMessage(QObject* inbox, const QString& sender, const QString& subject,
-                                    const QString& category) {
+    // A released live message with a service identity. `fields` may give sender, subject, category,
+    // scope, kind ("Shared inbox", "Thread", "Direct"), conversationID, serverMessageID, replyTo, unread.
+    Q_INVOKABLE void addLiveMessage(QObject* inbox, const QVariantMap& fields) {
         Inbox* target = as(inbox);
         Message message;
         message.id = QUuid::createUuid();
-        message.sender = sender;
-        message.initials = sender.left(2).toUpper();
-        message.subject = subject;
-        message.category = category;
+        const QString id = message.id.toString(QUuid::WithoutBraces);
+        message.sender = fields.value("sender", "Ada Quill").toString();
+        message.initials = message.sender.left(2).toUpper();
+        message.subject = fields.value("subject", "Hello").toString();
+        message.category = fields.value("category").toString();
         message.color = liveMessageColor;
-        message.conversation = QStringLiteral("Personal message");
-        message.conversationID = QStringLiteral("conversation-") + message.id.toString(QUuid::WithoutBraces);
-        message.remoteID = QStringLiteral("remote-") + message.id.toString(QUuid::WithoutBraces);
-        message.serverMessageID = message.remoteID;
+        message.unread = fields.value("unread", false).toBool();
+        message.scope = InboxScope(fields.value("scope", QString(personalScopeRaw)).toString());
+        message.kind = conversationKindFromRaw(fields.value("kind", "Shared inbox").toString())
+                           .value_or(ConversationKind::inbox);
+        message.conversation = fields.value("conversation", "Personal message").toString();
+        message.conversationID = fields.value("conversationID", "conversation-" + id).toString();
+        message.remoteID = "remote-" + id;
+        message.serverMessageID = fields.value("serverMessageID", "message-" + id).toString();
+        if (fields.contains("replyTo"))
+            message.replyTo = fields.value("replyTo").toString();
+        message.sentAt = fields.value("sentAt", 0).toDouble();
         QList<Message> messages = target->messages();
         messages.append(message);
         target->setMessages(messages);

@@ -291,5 +291,30 @@ Item {
             compare(child(relabelled, "teamLabel").label, "Design")
             compare(inbox.visible[0].category, "Design")
         }
+    
+        function test_liveCards() {
+            const inbox = Fixture.liveInbox()
+            Fixture.setLoading(inbox, false)
+            // A personal thread of two messages without a label, and a team message with one.
+            Fixture.addLiveMessage(inbox, { subject: "Plans", conversationID: "c1", serverMessageID: "m1", sentAt: 1 })
+            Fixture.addLiveMessage(inbox, { subject: "Re: Plans", conversationID: "c1", serverMessageID: "m2",
+                                            replyTo: "m1", sentAt: 2 })
+            Fixture.addLiveMessage(inbox, { subject: "Launch notes", scope: "team-1", category: "Launch",
+                                            conversation: "Shared inbox" })
+            const content = makeContent(inbox)
+
+            compare(cards(content).length, 1) // one row per thread
+            const thread = cards(content)[0]
+            verify(!child(thread, "labelChip").visible)
+            compare(child(thread, "memberText").text, "\u00B7 2 messages")
+            verify(child(thread, "focusButton").enabled)
+
+            inbox.switchScope("team-1")
+            const team = cardFor(content, "Launch notes")
+            verify(!child(team, "teamLabelButton").visible) // labels are not changed here in live mode
+            verify(child(team, "teamLabelChip").visible)
+            compare(child(team, "teamLabelChip").label, "Launch")
+            verify(!child(team, "memberText").visible)
+        }
     }
 }
