@@ -14,7 +14,7 @@ Item {
 
     readonly property bool personal: inbox ? inbox.scope === "personal" : true
     readonly property var members: inbox && message ? (inbox.modelStamp, inbox.members(message)) : []
-    readonly property bool anyUnread: members.length > 0 ? members.some(m => m.unread) : (message ? message.unread : false)
+    readonly property bool anyUnread: members.some(m => m.unread)
     readonly property bool cardFocused: inbox && message ? (inbox.modelStamp, inbox.cardIsFocused(message)) : false
     readonly property var focusTarget: inbox && message ? (inbox.modelStamp, inbox.cardFocusTarget(message)) : message
     readonly property string subject: message ? (message.kind === "Direct" && members.length > 0
