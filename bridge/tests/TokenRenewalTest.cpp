@@ -178,7 +178,9 @@ TEST(RefreshAccess, StatusTable) {
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server([&](const CapturedRequest&) { return c.reply; });
-        auto session = quickSession(std::chrono::milliseconds(150));
+        // Only the slow case gets a short limit, so a loaded machine cannot turn the others into timeouts.
+        auto session = quickSession(c.reply.delay.count() > 0 ? std::chrono::milliseconds(150)
+                                                              : std::chrono::seconds(5));
         auto r = refreshAccess("the-refresh", *ConnectionOrigin::accept(server.origin()), *session);
         ASSERT_FALSE(r) << c.reply.status;
         EXPECT_TRUE(isRenewal(r.error(), *c.expected)) << c.reply.status;
