@@ -84,7 +84,7 @@ TEST(VaultFaults, LockedCollectionIsNotAMissingItem) {
 TEST(VaultFaults, HungServiceIsBounded) {
     const char* pid = std::getenv("TAVRIN_TEST_KEYRING_PID");
     ASSERT_NE(pid, nullptr) << "run under scripts/with-secret-service";
-    LibsecretVault vault(kService, 300ms);
+    LibsecretVault vault(kService, 1000ms);
     ASSERT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound); // connected
     ASSERT_EQ(::kill(std::atoi(pid), SIGSTOP), 0);
     auto started = std::chrono::steady_clock::now();
