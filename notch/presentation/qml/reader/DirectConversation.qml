@@ -1,0 +1,145 @@
+import QtQuick
+import TavrinNotch
+
+// A team direct conversation as chat: the thread's rows (live) or the message as a bubble (demo), the
+// replies as bubbles, and the composer underneath. It sits at the bottom, where the newest text is.
+Column {
+    id: conversation
+
+    property var inbox
+    property var message
+    property color focusPink
+
+    readonly property bool live: inbox ? inbox.live : false
+    readonly property bool canResize: inbox ? inbox.canResizeReader : false
+    readonly property var rows: live && message ? (inbox.modelStamp, inbox.pendingReplies, inbox.replyRows(message, false)) : []
+    readonly property int pendingCount: inbox ? inbox.pendingReplies.length : 0
+    readonly property int replyCount: message ? message.replies.length : 0
+
+    spacing: 12
+
+    onPendingCountChanged: scrollToEnd()
+    onReplyCountChanged: scrollToEnd()
+
+    function scrollToEnd() {
+        Qt.callLater(() => { scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height) })
+    }
+
+    ReaderColors { id: colors }
+
+    Flickable {
+        id: scroll
+        objectName: "conversationScroll"
+        width: conversation.width
+        height: Math.max(0, conversation.height - composerArea.height - conversation.spacing)
+        contentWidth: width
+        contentHeight: stage.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        // Starts at the end.
+        Component.onCompleted: Qt.callLater(() => { contentY = Math.max(0, contentHeight - height) })
+
+        Item {
+            id: stage
+            width: scroll.width
+            height: Math.max(stack.height, scroll.height)
+
+            Column {
+                id: stack
+                width: parent.width
+                y: stage.height - height
+                spacing: 10
+
+                Text {
+                    width: parent.width
+                    topPadding: 4
+                    bottomPadding: 4
+                    horizontalAlignment: Text.AlignHCenter
+                    text: conversation.message ? conversation.message.subject : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: colors.grey
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+
+                Repeater {
+                    model: conversation.rows
+                    delegate: ConversationReplyRow {
+                        required property var modelData
+                        width: stack.width
+                        inbox: conversation.inbox
+                        reply: modelData
+                        focusPink: conversation.focusPink
+                        canResize: conversation.canResize
+                    }
+                }
+
+                ChatBubble {
+                    visible: !conversation.live
+                    width: stack.width
+                    inbox: conversation.inbox
+                    text: conversation.message && !conversation.live ? conversation.message.body : ""
+                    outgoing: false
+                    focusPink: conversation.focusPink
+                    canResize: conversation.canResize
+                }
+
+                Repeater {
+                    model: conversation.message ? conversation.message.replies : []
+                    delegate: ChatBubble {
+                        required property var modelData
+                        width: stack.width
+                        inbox: conversation.inbox
+                        text: modelData.body
+                        outgoing: ReaderSupport.outgoing(modelData.sender)
+                        focusPink: conversation.focusPink
+                        canResize: conversation.canResize
+                    }
+                }
+
+                AccessNotice {
+                    visible: conversation.message ? !conversation.message.released : false
+                    text: "Your agent can’t read this conversation"
+                }
+
+                Item {
+                    objectName: "conversation-end"
+                    width: 1
+                    height: 1
+                }
+            }
+        }
+    }
+
+    Column {
+        id: composerArea
+        width: conversation.width
+        spacing: 6
+
+        ReplyComposer {
+            visible: conversation.live
+            width: parent.width
+            inbox: conversation.inbox
+            message: conversation.message
+            focusPink: conversation.focusPink
+        }
+        DemoComposer {
+            visible: !conversation.live
+            width: parent.width
+            inbox: conversation.inbox
+            message: conversation.message
+            focusPink: conversation.focusPink
+        }
+        Text {
+            visible: !conversation.live
+            text: "Demo only · Replies aren’t sent"
+            textFormat: Text.PlainText
+            font.pixelSize: 9
+            color: colors.grey
+        }
+    }
+}

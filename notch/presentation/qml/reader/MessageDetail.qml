@@ -1,0 +1,185 @@
+import QtQuick
+import TavrinNotch
+import "../list"
+
+// The full reading view: access notices, the subject, the rendered body with its attachments, the
+// thread's replies, and in the live inbox the composer.
+Column {
+    id: detail
+
+    property var inbox
+    property var message
+    property color focusPink
+
+    readonly property bool live: inbox ? inbox.live : false
+    readonly property bool released: message ? message.released : true
+    readonly property bool canResize: inbox ? inbox.canResizeReader : false
+    readonly property var rows: live && message ? (inbox.modelStamp, inbox.pendingReplies, inbox.replyRows(message, true)) : []
+    readonly property int pendingCount: inbox ? inbox.pendingReplies.length : 0
+
+    spacing: 10
+
+    onPendingCountChanged: Qt.callLater(() => { scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height) })
+
+    ReaderColors { id: colors }
+
+    Flickable {
+        id: scroll
+        objectName: "detailScroll"
+        width: detail.width
+        height: Math.max(0, detail.height - (composer.visible ? composer.height + detail.spacing : 0))
+        contentWidth: width
+        contentHeight: stack.height + 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+
+        Column {
+            id: stack
+            y: 8
+            width: scroll.width
+            spacing: 8
+
+            AccessNotice {
+                objectName: "lockLabel"
+                visible: !detail.released
+                text: "Your agent can’t read this"
+            }
+
+            PlainButton {
+                objectName: "openInTavrin"
+                visible: detail.live
+                text: "Open in Tavrin"
+                font.pixelSize: 11
+                contentItem: Text {
+                    text: "Open in Tavrin"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: detail.focusPink
+                }
+                onClicked: detail.inbox.openWorkspace(detail.message)
+            }
+
+            Text {
+                objectName: "detailSubject"
+                width: stack.width
+                text: detail.message ? detail.message.subject : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: "white"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                TapHandler {
+                    onDoubleTapped: detail.inbox.toggleReaderSize()
+                }
+            }
+
+            ReaderTextInteraction {
+                width: stack.width
+                canResize: detail.canResize
+                text: body.plainText
+                onToggleSize: detail.inbox.toggleReaderSize()
+
+                MessageMarkdown {
+                    id: body
+                    readonly property string plainText: {
+                        const parts = []
+                        for (const block of content.blocks)
+                            parts.push(block.kind === "item" ? block.marker + " " + block.plainText : block.plainText)
+                        return parts.join("\n\n")
+                    }
+                    width: parent.width
+                    inbox: detail.inbox
+                    body: detail.message ? detail.message.body : ""
+                    fontSize: 13
+                    lineSpacing: 5
+                    textColor: Qt.rgba(1, 1, 1, 0.78)
+                }
+            }
+
+            Rectangle {
+                objectName: "approvalNotice"
+                visible: !detail.released
+                width: stack.width
+                height: noticeText.height + 20
+                radius: 8
+                color: Qt.rgba(colors.orange.r, colors.orange.g, colors.orange.b, 0.07)
+                Text {
+                    id: noticeText
+                    x: 10
+                    y: 10
+                    width: parent.width - 20
+                    text: "Waiting for owner approval. Review and access controls will open in Tavrin when connected."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    color: colors.orange
+                    Accessible.name: text
+                }
+            }
+
+            Repeater {
+                model: detail.rows
+                delegate: ConversationReplyRow {
+                    required property var modelData
+                    width: stack.width
+                    inbox: detail.inbox
+                    reply: modelData
+                    focusPink: detail.focusPink
+                    canResize: detail.canResize
+                }
+            }
+
+            Repeater {
+                model: detail.message ? detail.message.replies : []
+                delegate: Rectangle {
+                    required property var modelData
+                    objectName: "demoReplyCard"
+                    width: stack.width
+                    height: card.height + 20
+                    radius: 10
+                    color: Qt.rgba(1, 1, 1, 0.04)
+                    Column {
+                        id: card
+                        x: 10
+                        y: 10
+                        width: parent.width - 20
+                        spacing: 6
+                        Text {
+                            text: modelData.sender
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: "white"
+                        }
+                        MessageMarkdown {
+                            width: parent.width
+                            inbox: detail.inbox
+                            body: modelData.body
+                            fontSize: 12
+                            lineSpacing: 4
+                            textColor: Qt.rgba(1, 1, 1, 0.75)
+                        }
+                    }
+                }
+            }
+
+            Item {
+                objectName: "thread-end"
+                width: 1
+                height: 1
+            }
+        }
+    }
+
+    ReplyComposer {
+        id: composer
+        visible: detail.live
+        width: detail.width
+        inbox: detail.inbox
+        message: detail.message
+        focusPink: detail.focusPink
+    }
+}

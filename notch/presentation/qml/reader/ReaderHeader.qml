@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TavrinNotch
+import "../list"
+
+// Who wrote the open message, its label, the focus button and, when the message is long enough to
+// have two sizes, the button that switches between them.
+Item {
+    id: header
+
+    property var inbox
+    property var message
+    property color focusPink
+
+    readonly property bool personal: message ? message.scope === "personal" : true
+    readonly property bool canResize: inbox ? inbox.canResizeReader : false
+    readonly property bool tucked: inbox ? inbox.readerTucked : false
+    readonly property var scopeColors: inbox && inbox.labelColors && message ? inbox.labelColors[message.scope] : undefined
+
+    implicitHeight: Math.max(avatar.height, names.height, 30)
+
+    Avatar {
+        id: avatar
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        initials: header.message ? header.message.initials : ""
+        tint: header.message ? Qt.rgba(header.message.color.red, header.message.color.green, header.message.color.blue, 1) : "white"
+    }
+
+    Column {
+        id: names
+        anchors.left: avatar.right
+        anchors.leftMargin: 10
+        anchors.right: focus.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+
+        Text {
+            width: parent.width
+            text: header.message ? header.message.sender : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: "white"
+            Accessible.name: text
+        }
+        LabelChip {
+            objectName: "readerLabelChip"
+            visible: header.personal && !!header.message && header.message.category !== ""
+            label: header.message ? header.message.category : ""
+            scopeColors: header.scopeColors
+        }
+        TeamLabelControl {
+            objectName: "readerTeamLabel"
+            visible: !header.personal
+            inbox: header.inbox
+            message: header.message
+        }
+    }
+
+    FocusButton {
+        id: focus
+        objectName: "readerFocusButton"
+        anchors.right: resize.visible ? resize.left : parent.right
+        anchors.rightMargin: resize.visible ? 10 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        inbox: header.inbox
+        message: header.message
+        focusPink: header.focusPink
+        wide: true
+    }
+
+    AbstractButton {
+        id: resize
+        objectName: "resizeButton"
+        visible: header.canResize
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 28
+        height: 30
+        padding: 0
+        hoverEnabled: true
+        readonly property string tip: header.tucked ? "Expand message" : "Compact message"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: tip
+        Accessible.role: Accessible.Button
+        Accessible.name: tip
+        Accessible.onPressAction: resize.clicked()
+        onClicked: header.inbox.toggleReaderSize()
+        background: Rectangle {
+            radius: 8
+            color: resize.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+        }
+        contentItem: Item {
+            ReaderGlyph {
+                anchors.centerIn: parent
+                name: header.tucked ? "arrow.up.left.and.arrow.down.right" : "arrow.down.right.and.arrow.up.left"
+                size: 12
+                lineWidth: 1.7
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TavrinNotch
+import "../list"
+
+// The two interactions of a message's text: a double click switches the reader between its compact
+// and expanded size (only when the reader can change size for this message), and a context menu
+// copies the text. Wraps its content; clicks on links still reach the links.
+Item {
+    id: interaction
+
+    property bool canResize: false
+    // What "Copy text" puts on the clipboard.
+    property string text
+    signal toggleSize()
+
+    default property alias content: holder.data
+
+    // A double click switches the size only when the reader has two sizes for this message.
+    function doubleClicked() {
+        if (canResize)
+            toggleSize()
+    }
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    Accessible.role: canResize ? Accessible.Button : Accessible.StaticText
+    Accessible.name: canResize ? "Toggle message size" : text
+    Accessible.description: canResize ? text : ""
+    Accessible.onPressAction: interaction.doubleClicked()
+
+    Item {
+        id: holder
+        width: parent.width
+        height: childrenRect.height
+    }
+
+    TapHandler {
+        objectName: "sizeToggle"
+        enabled: interaction.canResize
+        acceptedButtons: Qt.LeftButton
+        onDoubleTapped: interaction.doubleClicked()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => copyMenu.popup(interaction, eventPoint.position.x, eventPoint.position.y)
+    }
+    HoverHandler {
+        id: hover
+        enabled: interaction.canResize
+    }
+    ToolTip.visible: interaction.canResize && hover.hovered && !copyMenu.visible
+    ToolTip.delay: 800
+    ToolTip.text: "Double-click to expand or compact the message"
+
+    NotchMenu {
+        id: copyMenu
+        objectName: "copyMenu"
+        NotchMenuItem {
+            text: "Copy text"
+            onTriggered: ReaderSupport.copyText(interaction.text)
+        }
+    }
+}

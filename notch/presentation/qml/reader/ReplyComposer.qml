@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TavrinNotch
+
+// Answers a live message. The draft belongs to the thread, so it survives switching messages and
+// comes back after a failed send.
+Column {
+    id: composer
+
+    property var inbox
+    property var message
+    property color focusPink
+
+    readonly property string threadKey: inbox && message ? (inbox.modelStamp, inbox.threadKey(message)) : ""
+    readonly property string draft: inbox && threadKey !== "" ? (inbox.replyDrafts, inbox.replyDraft(threadKey)) : ""
+    readonly property bool canSend: ReaderSupport.canSend(draft)
+
+    spacing: 6
+
+    function send() {
+        if (!canSend)
+            return
+        const target = message
+        Qt.callLater(() => composer.inbox.sendReply(target))
+    }
+
+    ReaderColors { id: colors }
+
+    Rectangle {
+        width: composer.width
+        height: Math.max(field.height, sendButton.height) + 20
+        radius: 12
+        color: Qt.rgba(1, 1, 1, 0.06)
+
+        Flickable {
+            id: fieldScroll
+            x: 10
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            width: parent.width - 20 - sendButton.width - 8
+            // One to five lines, then it scrolls.
+            height: Math.min(field.implicitHeight, fieldMetrics.lineSpacing * 5 + field.topPadding + field.bottomPadding)
+            contentHeight: field.implicitHeight
+            contentWidth: width
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+
+            TextArea.flickable: TextArea {
+                id: field
+                objectName: "replyField"
+                placeholderText: "Reply…"
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                text: composer.draft
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 12
+                color: "white"
+                padding: 0
+                background: null
+                Accessible.name: "Reply"
+                onTextChanged: if (composer.threadKey !== "" && text !== composer.draft)
+                                   composer.inbox.setReplyDraft(composer.threadKey, text)
+                Keys.onPressed: event => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                            && (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier))) {
+                        event.accepted = true
+                        composer.send()
+                    }
+                }
+            }
+        }
+        FontMetrics {
+            id: fieldMetrics
+            font.pixelSize: 12
+        }
+
+        AbstractButton {
+            id: sendButton
+            objectName: "sendReplyButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            width: 22
+            height: 22
+            padding: 0
+            enabled: composer.canSend
+            opacity: enabled ? 1 : 0.4
+            Accessible.role: Accessible.Button
+            Accessible.name: "Send reply"
+            Accessible.onPressAction: composer.send()
+            onClicked: composer.send()
+            background: null
+            contentItem: Item {
+                ReaderGlyph {
+                    anchors.centerIn: parent
+                    name: "arrow.up.circle.fill"
+                    size: 20
+                    color: composer.focusPink
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Meta+Return", "Ctrl+Enter", "Meta+Enter"]
+        enabled: composer.visible && composer.canSend
+        onActivated: composer.send()
+    }
+
+    Text {
+        objectName: "replyStatus"
+        visible: text !== ""
+        width: composer.width
+        text: composer.inbox ? composer.inbox.replyStatus : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 10
+        color: colors.grey
+    }
+}

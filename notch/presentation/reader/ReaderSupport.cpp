@@ -1,0 +1,72 @@
+#include "ReaderSupport.h"
+
+#include "Inbox.h"
+#include "MessageContentCache.h"
+#include "MessageMarkdown.h"
+#include "ReaderRules.h"
+#include "VisualizationSaver.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQuickWindow>
+#include <QUrl>
+
+QVariantMap ReaderSupport::content(QObject* inboxObject, const QString& body) const {
+    auto* inbox = qobject_cast<Inbox*>(inboxObject);
+    const SharedMessageContent content =
+        inbox ? inbox->contentCache().content(body) : std::make_shared<const MessageContent>(body);
+    QVariantList blocks;
+    blocks.reserve(content->blocks().size());
+    for (const MessageContentBlock& block : content->blocks())
+        blocks.append(QVariant::fromValue(block));
+    QVariantList attachments;
+    for (const MessageContent::Attachment& attachment : content->attachments()) {
+        attachments.append(QVariantMap{{QStringLiteral("name"), attachment.file.name},
+                                       {QStringLiteral("type"), attachment.file.type},
+                                       {QStringLiteral("data"), attachment.file.data},
+                                       {QStringLiteral("html"), attachment.html}});
+    }
+    return {{QStringLiteral("blocks"), blocks}, {QStringLiteral("attachments"), attachments}};
+}
+
+QString ReaderSupport::body(bool tucked, const QVariant& message) const {
+    if (!message.canConvert<Message>())
+        return ReaderRules::bodyName(ReaderRules::Body::detail);
+    return ReaderRules::bodyName(ReaderRules::body(tucked, message.value<Message>()));
+}
+
+bool ReaderSupport::canSend(const QString& draft) const {
+    return ReaderRules::canSend(draft);
+}
+
+QString ReaderSupport::excerptRichText(const QString& body) const {
+    return MessageMarkdown::inlineText(ReaderRules::excerpt(body)).richText();
+}
+
+bool ReaderSupport::outgoing(const QString& sender) const {
+    return ReaderRules::outgoing(sender);
+}
+
+void ReaderSupport::copyText(const QString& text) const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    auto* data = new QMimeData; // the clipboard takes it
+    data->setText(text);
+    clipboard->setMimeData(data);
+}
+
+bool ReaderSupport::openLink(const QString& address) const {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                           scheme != QLatin1String("mailto")))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+void ReaderSupport::saveVisualization(const QString& name, const QString& base64Data,
+                                      QQuickItem* from) const {
+    VisualizationSaver::save(name, base64Data, from ? from->window() : nullptr);
+}

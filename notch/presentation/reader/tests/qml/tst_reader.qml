@@ -1,0 +1,263 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import TavrinNotch
+import ReaderTest
+
+Item {
+    id: host
+    width: 620
+    height: 660
+
+    readonly property color pink: Qt.rgba(237 / 255, 181 / 255, 194 / 255, 1)
+
+    Component {
+        id: readerComponent
+        ReaderContent {
+            focusPink: host.pink
+            accent: Qt.rgba(0.75, 0.96, 0.48, 1)
+        }
+    }
+
+    TestCase {
+        name: "Reader"
+        when: windowShown
+
+        function makeReader(inbox) {
+            const reader = createTemporaryObject(readerComponent, host, { inbox: inbox })
+            verify(reader)
+            return reader
+        }
+
+        function child(item, name) {
+            const found = findChild(item, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        function shown(item) {
+            for (let at = item; at; at = at.parent) {
+                if (!at.visible)
+                    return false
+            }
+            return true
+        }
+
+        function messageWith(inbox, subject) {
+            for (const message of inbox.messages) {
+                if (message.subject === subject)
+                    return message
+            }
+            fail("no message " + subject)
+        }
+
+        function open(inbox, subject) {
+            inbox.select(messageWith(inbox, subject))
+            return inbox.selected
+        }
+
+        function test_bodyChoice() {
+            const inbox = Fixture.demoInbox()
+            const reader = makeReader(inbox)
+            open(inbox, "Can you review the release notes?")
+            tryVerify(() => findChild(reader, "directConversation") !== null)
+            open(inbox, "Coffee next week?")
+            tryVerify(() => findChild(reader, "messageDetail") !== null)
+            tryVerify(() => findChild(reader, "directConversation") === null)
+            open(inbox, "Launch checklist — ready for review")
+            tryVerify(() => findChild(reader, "messageDetail") !== null)
+            inbox.readerTucked = true
+            tryVerify(() => findChild(reader, "focusedPreview") !== null)
+            tryVerify(() => findChild(reader, "messageDetail") === null)
+        }
+
+        function test_resizeOnlyWhenAllowed_data() {
+            return [{ tag: "fixed", resizable: false }, { tag: "resizable", resizable: true }]
+        }
+        function test_resizeOnlyWhenAllowed(data) {
+            const inbox = Fixture.demoInbox()
+            Fixture.setResizable(inbox, data.resizable)
+            const reader = makeReader(inbox)
+            open(inbox, "A little direction for the launch")
+            const detail = child(reader, "messageDetail")
+            compare(shown(child(reader, "resizeButton")), data.resizable)
+            compare(child(detail, "sizeToggle").enabled, data.resizable)
+            // A double click on the body toggles only when the reader can change size. (Synthetic
+            // clicks always carry timestamps too far apart for a double tap, so the handler's action is
+            // called as the handler calls it.)
+            child(detail, "sizeToggle").parent.doubleClicked()
+            compare(inbox.readerTucked, data.resizable)
+        }
+
+        function test_singleClickNeverToggles() {
+            const inbox = Fixture.demoInbox()
+            Fixture.setResizable(inbox, true)
+            const reader = makeReader(inbox)
+            open(inbox, "A little direction for the launch")
+            const body = child(child(reader, "messageDetail"), "sizeToggle").parent
+            mouseClick(body, 20, 10)
+            wait(400)
+            mouseClick(body, 20, 10)
+            compare(inbox.readerTucked, false)
+        }
+
+        function test_accessNotices_data() {
+            return [
+                { tag: "released", subject: "Coffee next week?", notices: false },
+                { tag: "awaiting review", subject: "An introduction from the design community", notices: true }
+            ]
+        }
+        function test_accessNotices(data) {
+            const inbox = Fixture.demoInbox()
+            const reader = makeReader(inbox)
+            open(inbox, data.subject)
+            const detail = child(reader, "messageDetail")
+            compare(shown(child(detail, "lockLabel")), data.notices)
+            compare(shown(child(detail, "approvalNotice")), data.notices)
+            // The demo has no workspace to open and nothing to send replies to.
+            compare(shown(child(detail, "openInTavrin")), false)
+            compare(findChild(detail, "replyField") === null || !shown(findChild(detail, "replyField")), true)
+        }
+
+        function test_personalMessageWithoutLabelShowsNoChip() {
+            const inbox = Fixture.liveInbox()
+            const id = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "No label", "Body")
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            compare(shown(child(reader, "readerLabelChip")), false)
+            compare(shown(child(reader, "readerTeamLabel")), false)
+        }
+
+        function test_demoReplyIsAnOutgoingBubble() {
+            const inbox = Fixture.demoInbox()
+            const reader = makeReader(inbox)
+            open(inbox, "Can you review the release notes?")
+            const conversation = child(reader, "directConversation")
+            const field = child(conversation, "demoReplyField")
+            const add = child(conversation, "addDemoReplyButton")
+            compare(findChild(conversation, "outgoingBubble"), null)
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Space)
+            compare(add.enabled, false)
+            keyClick(Qt.Key_L)
+            keyClick(Qt.Key_G)
+            keyClick(Qt.Key_T)
+            keyClick(Qt.Key_M)
+            compare(add.enabled, true)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(conversation, "outgoingBubble") !== null)
+            const bubble = findChild(conversation, "outgoingBubble")
+            const stack = bubble.parent
+            // Right-aligned: the bubble ends where the row ends.
+            fuzzyCompare(bubble.x + bubble.width, stack.width, 0.5)
+            verify(bubble.x > 0)
+            compare(inbox.directDraft, "")
+            compare(inbox.selected.replies[inbox.selected.replies.length - 1].body, "lgtm")
+            compare(field.text, "")
+        }
+
+        function test_liveComposerFollowsTheThreadDraft() {
+            const inbox = Fixture.liveInbox()
+            const id = Fixture.addLiveMessage(inbox, "team-a", "Direct", "Release notes", "Draft ready?")
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            const conversation = child(reader, "directConversation")
+            const field = child(conversation, "replyField")
+            const send = child(conversation, "sendReplyButton")
+            const key = inbox.threadKey(id)
+            compare(send.enabled, false)
+            inbox.setReplyDraft(key, " \n\t ")
+            compare(field.text, " \n\t ")
+            compare(send.enabled, false)
+            field.text = "Looks good"
+            compare(inbox.replyDraft(key), "Looks good")
+            compare(send.enabled, true)
+            // The draft belongs to the thread: another message leaves it, coming back finds it.
+            const other = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "Other", "x")
+            inbox.select(other)
+            inbox.select(id)
+            tryCompare(child(child(reader, "directConversation"), "replyField"), "text", "Looks good")
+        }
+
+        function test_pendingRowShowsPlaceholderAndStatus_data() {
+            return [
+                { tag: "sending", serverID: "", status: "" },
+                { tag: "awaiting review", serverID: "srv-9", status: "Sent · awaiting review" }
+            ]
+        }
+        function test_pendingRowShowsPlaceholderAndStatus(data) {
+            const inbox = Fixture.liveInbox()
+            const id = Fixture.addLiveMessage(inbox, "team-a", "Direct", "Release notes", "Draft ready?")
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            const conversation = child(reader, "directConversation")
+            const scroll = child(conversation, "conversationScroll")
+            compare(shownNamed(conversation, "sendingPlaceholder").length, 0)
+            compare(shownNamed(conversation, "rowFocusButton").length, 1)
+            Fixture.addPendingReply(inbox, id, "On it", data.serverID, data.status)
+            tryVerify(() => shownNamed(conversation, "sendingPlaceholder").length === 1)
+            compare(shownNamed(conversation, "rowFocusButton").length, 1)
+            const rows = inbox.replyRows(id, false)
+            compare(rows.length, 2)
+            compare(rows[1].sender, "You")
+            compare(rows[1].hasMessage, false)
+            // The pending row shows its status line only when there is one.
+            compare(shownNamed(conversation, "replyRowStatus").map(item => item.text),
+                    data.status === "" ? [] : [data.status])
+            // The conversation follows to its end.
+            tryVerify(() => scroll.contentY >= scroll.contentHeight - scroll.height - 1)
+        }
+
+        // Every item with this name that is on screen.
+        function shownNamed(item, name) {
+            let found = []
+            if (item.objectName === name && shown(item))
+                found.push(item)
+            const children = item.children
+            for (let i = 0; children && i < children.length; ++i)
+                found = found.concat(shownNamed(children[i], name))
+            return found
+        }
+
+        function test_previewExcerpt_data() {
+            return [
+                { tag: "attachment only", body: "```tavrin-files-v1\n[]\n```", lines: 0 },
+                { tag: "three lines at most", body: "one\ntwo\nthree\nfour\nfive", lines: 3 }
+            ]
+        }
+        function test_previewExcerpt(data) {
+            const inbox = Fixture.liveInbox()
+            const id = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "Preview", data.body)
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            inbox.readerTucked = true
+            const excerpt = child(child(reader, "focusedPreview"), "previewExcerpt")
+            verify(excerpt.height <= excerpt.maximumHeight)
+            if (data.lines === 0) {
+                compare(excerpt.text, "<br>")
+                compare(excerpt.cut, false)
+            } else {
+                compare(excerpt.cut, true)
+                fuzzyCompare(excerpt.height, excerpt.maximumHeight, 0.01)
+            }
+        }
+
+        function test_markupBlocksAndAttachments() {
+            const inbox = Fixture.liveInbox()
+            const page = Qt.btoa("<p>hi</p>")
+            const body = "# Plan\n- first\n> quoted\n```\ncode line\n```\nSee [site](https://example.com)." +
+                         "\n\n```tavrin-files-v1\n[{\"name\":\"p.html\",\"type\":\"text/html\",\"data\":\"" + page + "\"}]\n```"
+            const id = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "Markup", body)
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            const content = ReaderSupport.content(inbox, body)
+            compare(content.blocks.map(b => b.kind), ["heading", "item", "quote", "code", "paragraph"])
+            compare(content.attachments.length, 1)
+            compare(content.attachments[0].html, "<p>hi</p>")
+            const viewer = child(reader, "visualizationViewer")
+            compare(viewer.height, 420)
+            compare(child(reader, "downloadVisualization").Accessible.name, "Download visualization")
+        }
+    }
+}
