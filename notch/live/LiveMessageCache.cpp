@@ -1,13 +1,23 @@
 #include "LiveMessageCache.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
 QUuid LiveMessage::localID() const {
-    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+    thread_local QCryptographicHash sha(QCryptographicHash::Sha256);
+    sha.reset();
+    sha.addData(id.toUtf8());
+    const QByteArrayView digest = sha.resultView();
     // The digest's first 16 bytes in order; version and variant bits stay as they are.
-    return QUuid::fromRfc4122(QByteArrayView(digest).first(16));
+    return QUuid::fromRfc4122(digest.first(16));
+}
+
+Result<LiveSnapshot> LiveMessageCache::decode(QByteArrayView json) {
+    if (!decodeMemo)
+        decodeMemo = makeLiveSnapshotMemo();
+    return LiveSnapshot::decode(json, *decodeMemo);
 }
 
 QString LiveMessage::attachmentEnvelope() const {
@@ -33,6 +43,26 @@ static QString firstCharacter(QStringView piece) {
 }
 
 QString LiveMessageCache::initials(const QString& sender) {
+    // The common case, plain ASCII names, without a boundary finder or a case-mapping pass.
+    {
+        char16_t ascii[2];
+        int taken = 0;
+        bool plain = true;
+        for (qsizetype i = 0, n = sender.size(); i < n && taken < 2 && plain; ++i) {
+            const char16_t c = sender[i].unicode();
+            if (c == u' ' || c == u'_')
+                continue;
+            const bool starts = i == 0 || sender[i - 1] == u' ' || sender[i - 1] == u'_';
+            if (!starts)
+                continue;
+            const char16_t following = i + 1 < n ? sender[i + 1].unicode() : u' ';
+            plain = c < 0x80 && c >= 0x20 && following < 0x80;
+            if (plain)
+                ascii[taken++] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+        }
+        if (plain)
+            return QString(reinterpret_cast<const QChar*>(ascii), taken);
+    }
     QString out;
     int taken = 0;
     qsizetype i = 0;
@@ -56,14 +86,20 @@ QString LiveMessageCache::category(const QList<QString>& categories) {
     if (categories.isEmpty())
         return {};
     const QString& slug = categories.first();
-    static const QHash<QString, QString> names{
-        {QStringLiteral("needs-response"), QStringLiteral("Needs response")},
-        {QStringLiteral("updates-context"), QStringLiteral("Updates & context")},
-        {QStringLiteral("feedback-ideas"), QStringLiteral("Feedback & ideas")},
-        {QStringLiteral("introductions-opportunities"), QStringLiteral("Introductions & opportunities")},
-    };
-    if (const auto it = names.constFind(slug); it != names.cend())
+    if (slug == u"needs-response")
+        return QStringLiteral("Needs response");
+    if (slug == u"updates-context")
+        return QStringLiteral("Updates & context");
+    if (slug == u"feedback-ideas")
+        return QStringLiteral("Feedback & ideas");
+    if (slug == u"introductions-opportunities")
+        return QStringLiteral("Introductions & opportunities");
+    // Slugs repeat across messages; keep the few seen lately instead of rebuilding each one.
+    thread_local QHash<QString, QString> seen;
+    if (const auto it = seen.constFind(slug); it != seen.cend())
         return *it;
+    if (seen.size() > 256)
+        seen.clear();
     QString words = slug;
     words.replace(u'-', u' ');
     QString out;
@@ -81,6 +117,7 @@ QString LiveMessageCache::category(const QList<QString>& categories) {
         out += wordStart ? piece.toUpper() : piece.toLower();
         wordStart = false;
     }
+    seen.insert(slug, out);
     return out;
 }
 
@@ -90,7 +127,8 @@ Message LiveMessage::message() const {
     m.sender = sender;
     m.initials = LiveMessageCache::initials(sender);
     m.subject = subject;
-    m.body = body + attachmentEnvelope();
+    const QString envelope = attachmentEnvelope();
+    m.body = envelope.isEmpty() ? body : body + envelope;
     m.category = LiveMessageCache::category(categories);
     m.color = liveMessageColor;
     m.unread = unread;
@@ -115,29 +153,73 @@ Message LiveMessage::message() const {
     return m;
 }
 
+// Records handed back by the decode memo share every text with the cached source, so most
+// comparisons end at the first pointer check.
+static bool sameRecord(const LiveMessage& a, const LiveMessage& b) {
+    const bool shared =
+        a.body.constData() == b.body.constData() && a.id.constData() == b.id.constData() &&
+        a.messageId.constData() == b.messageId.constData() &&
+        a.scopeId.constData() == b.scopeId.constData() &&
+        a.conversationId.constData() == b.conversationId.constData() &&
+        a.senderId.constData() == b.senderId.constData() && a.sender.constData() == b.sender.constData() &&
+        a.subject.constData() == b.subject.constData() && a.kind.constData() == b.kind.constData() &&
+        a.categories.constData() == b.categories.constData() && a.files.has_value() == b.files.has_value() &&
+        (!a.files || a.files->constData() == b.files->constData()) &&
+        a.replyTo.has_value() == b.replyTo.has_value() &&
+        (!a.replyTo || a.replyTo->constData() == b.replyTo->constData()) &&
+        a.conversationTitle.has_value() == b.conversationTitle.has_value() &&
+        (!a.conversationTitle || a.conversationTitle->constData() == b.conversationTitle->constData());
+    // Equal pointers with equal sizes are equal texts; anything else gets the full comparison.
+    if (shared && a.body.size() == b.body.size() && a.id.size() == b.id.size() &&
+        a.createdAt == b.createdAt && a.unread == b.unread && a.focused == b.focused &&
+        a.focusIndex == b.focusIndex && a.messageId.size() == b.messageId.size() &&
+        a.scopeId.size() == b.scopeId.size() && a.conversationId.size() == b.conversationId.size() &&
+        a.senderId.size() == b.senderId.size() && a.sender.size() == b.sender.size() &&
+        a.subject.size() == b.subject.size() && a.kind.size() == b.kind.size() &&
+        a.categories.size() == b.categories.size() && (!a.files || a.files->size() == b.files->size()) &&
+        (!a.replyTo || a.replyTo->size() == b.replyTo->size()) &&
+        (!a.conversationTitle || a.conversationTitle->size() == b.conversationTitle->size()))
+        return true;
+    return a == b;
+}
+
 QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
     const bool sameAccount =
         account && origin && *account == snapshot.account.id && *origin == snapshot.account.origin;
     if (!sameAccount)
         records.clear();
+    if (records.isEmpty())
+        records.reserve(snapshot.messages.size());
     account = snapshot.account.id;
     origin = snapshot.account.origin;
 
-    QHash<QString, Record> fresh;
-    fresh.reserve(snapshot.messages.size());
+    // Records are updated in place: a conversion depends on its record alone, so reusing the one
+    // made for an earlier duplicate in this snapshot gives the same message.
+    QSet<QString> present;
+    present.reserve(snapshot.messages.size());
     QList<Message> result;
     result.reserve(snapshot.messages.size());
     for (const LiveMessage& live : snapshot.messages) {
-        const auto cached = records.constFind(live.id);
-        if (cached != records.cend() && cached->source == live) {
+        present.insert(live.id);
+        auto cached = records.find(live.id);
+        if (cached != records.end() && sameRecord(cached->source, live)) {
             result.append(cached->message);
-            fresh.insert(live.id, *cached);
-        } else {
-            Message converted = live.message();
-            result.append(converted);
-            fresh.insert(live.id, Record{live, std::move(converted)});
+            continue;
+        }
+        Message converted = live.message();
+        result.append(converted);
+        if (cached != records.end())
+            *cached = Record{live, std::move(converted)};
+        else
+            records.insert(live.id, Record{live, std::move(converted)});
+    }
+    if (records.size() > present.size()) {
+        for (auto it = records.begin(); it != records.end();) {
+            if (present.contains(it.key()))
+                ++it;
+            else
+                it = records.erase(it);
         }
     }
-    records = std::move(fresh);
     return result;
 }

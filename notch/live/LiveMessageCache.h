@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // Converted messages of the last applied snapshot, so that a refresh converts only what changed.
@@ -19,7 +20,12 @@ struct LiveMessageCache {
     std::optional<QString> account;
     std::optional<QString> origin;
     QHash<QString, Record> records;
+    // Records decoded from the last snapshot bytes, so that unchanged messages are not decoded again.
+    std::shared_ptr<LiveSnapshotMemo> decodeMemo;
 
+    // Decodes a snapshot as LiveSnapshot::decode does (same records, same failures), reusing the
+    // records of messages whose JSON fields did not change since the last call.
+    Result<LiveSnapshot> decode(QByteArrayView json);
     // One message per snapshot message, in the snapshot's order.
     QList<Message> apply(const LiveSnapshot& snapshot);
     void reset() { *this = LiveMessageCache(); }

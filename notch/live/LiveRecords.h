@@ -11,10 +11,12 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 struct Message;
 class QUuid;
+class LiveSnapshotMemo;
 
 struct LiveAccount {
     QString id;
@@ -74,6 +76,9 @@ struct LiveSnapshot {
     bool operator==(const LiveSnapshot&) const = default;
 
     static Result<LiveSnapshot> decode(QByteArrayView json);
+    // The same, handing back the records decoded last time from byte-identical fields instead of
+    // decoding them again; the memo then holds this document's records (LiveMessageCache::decode).
+    static Result<LiveSnapshot> decode(QByteArrayView json, LiveSnapshotMemo& memo);
     // The same rules through the general-purpose JSON reader; kept for cross-checking the fast path.
     static Result<LiveSnapshot> decodeReference(QByteArrayView json);
 };
@@ -109,6 +114,9 @@ struct LiveSubscriptions {
     bool operator==(const LiveSubscriptions&) const = default;
     static Result<LiveSubscriptions> decode(QByteArrayView json);
 };
+
+// Opaque: created with makeLiveSnapshotMemo(), used through LiveMessageCache::decode.
+std::shared_ptr<LiveSnapshotMemo> makeLiveSnapshotMemo();
 
 struct LiveStateHint {
     QString type;

@@ -130,6 +130,14 @@ struct WireDecoding {
         return v && expect<J>(ctx, *v, Kind::String, path) ? J::string(*v) : QString();
     }
 
+    // For values that repeat across records (scope, sender, kind, category): readers may share them.
+    template <class J>
+    static QString requiredRepeatedString(Context& ctx, const std::optional<typename J::Value>& slot,
+                                          const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        return v && expect<J>(ctx, *v, Kind::String, path) ? J::repeatedString(*v) : QString();
+    }
+
     template <class J>
     static std::optional<QString> optionalString(Context& ctx, const std::optional<typename J::Value>& slot,
                                                  const Path& path) {
@@ -258,8 +266,15 @@ struct WireDecoding {
         return scope;
     }
 
-    template <class J>
-    static LiveMessage decodeMessage(Context& ctx, const typename J::Value& value, const Path& path) {
+    // A record memo can hand back the record decoded earlier from the same field values.
+    struct NoMemo {
+        template <class S> const LiveMessage* find(const S&) { return nullptr; }
+        template <class S> void remember(const S&, const LiveMessage&) {}
+    };
+
+    template <class J, class Memo = NoMemo>
+    static LiveMessage decodeMessage(Context& ctx, const typename J::Value& value, const Path& path,
+                                     Memo* memo = nullptr) {
         static constexpr std::array<std::string_view, 17> keys{
             "id",         "messageId", "scopeId",          "conversationId", "senderId",  "sender", "subject",
             "body",       "files",     "categories",       "kind",           "createdAt", "unread", "focused",
@@ -268,32 +283,40 @@ struct WireDecoding {
         LiveMessage m;
         if (!collect<J>(ctx, value, path, keys, s))
             return m;
+        if (memo) {
+            if (const LiveMessage* known = memo->find(s))
+                return *known;
+        }
         auto at = [&](std::size_t i) { return Path{&path, keys[i]}; };
         m.id = requiredString<J>(ctx, s[0], at(0));
         m.messageId = requiredString<J>(ctx, s[1], at(1));
-        m.scopeId = requiredString<J>(ctx, s[2], at(2));
+        m.scopeId = requiredRepeatedString<J>(ctx, s[2], at(2));
         m.conversationId = requiredString<J>(ctx, s[3], at(3));
-        m.senderId = requiredString<J>(ctx, s[4], at(4));
-        m.sender = requiredString<J>(ctx, s[5], at(5));
+        m.senderId = requiredRepeatedString<J>(ctx, s[4], at(4));
+        m.sender = requiredRepeatedString<J>(ctx, s[5], at(5));
         m.subject = requiredString<J>(ctx, s[6], at(6));
         m.body = requiredString<J>(ctx, s[7], at(7));
         if (s[8] && J::kind(*s[8]) != Kind::Null)
             m.files = decodeFileList<J>(ctx, *s[8], at(8));
         const Path categoriesPath = at(9);
         m.categories = requiredList<J, QString>(
-            ctx, s[9], categoriesPath,
-            [&](const typename J::Value& v, const Path& p) { return stringElement<J>(ctx, v, p); });
-        m.kind = requiredString<J>(ctx, s[10], at(10));
+            ctx, s[9], categoriesPath, [&](const typename J::Value& v, const Path& p) {
+                return expect<J>(ctx, v, Kind::String, p) ? J::repeatedString(v) : QString();
+            });
+        m.kind = requiredRepeatedString<J>(ctx, s[10], at(10));
         m.createdAt = requiredNumber<J>(ctx, s[11], at(11));
         m.unread = requiredBool<J>(ctx, s[12], at(12));
         m.focused = requiredBool<J>(ctx, s[13], at(13));
         m.focusIndex = requiredInteger<J>(ctx, s[14], at(14));
         m.replyTo = optionalString<J>(ctx, s[15], at(15));
         m.conversationTitle = optionalString<J>(ctx, s[16], at(16));
+        if (memo && !ctx.failed())
+            memo->remember(s, m);
         return m;
     }
 
-    template <class J> static LiveSnapshot decodeSnapshot(Context& ctx, const typename J::Value& value) {
+    template <class J, class Memo = NoMemo>
+    static LiveSnapshot decodeSnapshot(Context& ctx, const typename J::Value& value, Memo* memo = nullptr) {
         static constexpr std::array<std::string_view, 5> keys{"version", "account", "scopes", "messages",
                                                               "fetchedAt"};
         const Path root;
@@ -311,9 +334,10 @@ struct WireDecoding {
                 return decodeScope<J>(ctx, v, p);
             });
         const Path messagesPath{&root, keys[3]};
-        snap.messages = requiredList<J, LiveMessage>(
-            ctx, s[3], messagesPath,
-            [&](const typename J::Value& v, const Path& p) { return decodeMessage<J>(ctx, v, p); });
+        snap.messages = requiredList<J, LiveMessage>(ctx, s[3], messagesPath,
+                                                     [&](const typename J::Value& v, const Path& p) {
+                                                         return decodeMessage<J, Memo>(ctx, v, p, memo);
+                                                     });
         snap.fetchedAt = requiredNumber<J>(ctx, s[4], Path{&root, keys[4]});
         return snap;
     }
@@ -428,6 +452,7 @@ struct WireDecoding {
             const auto& s = v->get_ref<const std::string&>();
             return QString::fromUtf8(s.data(), qsizetype(s.size()));
         }
+        static QString repeatedString(Value v) { return string(v); }
         static bool boolean(Value v) { return v->get<bool>(); }
         static qint64 integer(Value v) { return v->get<std::int64_t>(); }
         static double number(Value v) { return v->get<double>(); }

@@ -1,6 +1,8 @@
 // Every decoder the tool's output and the sync sockets reach, on arbitrary bytes. Besides not
-// crashing: the fast snapshot reader and the general one must agree on every document both accept.
+// crashing: the fast snapshot reader and the general one must agree on every document both accept,
+// and decoding through the cache's memo must give exactly what a plain decode gives.
 
+#include "LiveMessageCache.h"
 #include "LiveRecords.h"
 #include "NotchConfiguration.h"
 #include "VisualizationFile.h"
@@ -17,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!fast.ok() && fast.message().isEmpty())
         std::abort();
+    // The memo carries records over from earlier inputs: reuse must never change the result.
+    static LiveMessageCache cache;
+    const auto reused = cache.decode(bytes);
+    if (reused.ok() != fast.ok() || (reused.ok() && !(reused.value() == fast.value())) ||
+        (!reused.ok() && reused.message() != fast.message()))
+        std::abort();
+    if (reused.ok())
+        (void)cache.apply(reused.value());
 
     (void)LiveMutationResult::decode(bytes);
     (void)LiveSendResult::decode(bytes);

@@ -48,6 +48,7 @@ private slots:
     void reuse_data();
     void reuse();
     void duplicateIdentifiers();
+    void decodeReusesUnchangedRecords();
 };
 
 void LiveMessageCacheTest::localID() {
@@ -238,6 +239,63 @@ void LiveMessageCacheTest::duplicateIdentifiers() {
     QCOMPARE(cache.records.size(), 1);
     QCOMPARE(cache.records.value("r1").source.sender, "Bo Berg");
     QVERIFY(!cache.records.contains("gone"));
+}
+
+static QStringList summary(const QList<Message>& messages) {
+    QStringList out;
+    for (const Message& m : messages)
+        out << QStringList{m.idText(),
+                           m.sender,
+                           m.initials,
+                           m.subject,
+                           m.body,
+                           m.category,
+                           m.kind == ConversationKind::direct ? "d" : "o",
+                           m.unread ? "u" : "r",
+                           m.replyToText(),
+                           QString::number(m.sentAt)}
+                   .join(u'|');
+    return out;
+}
+
+static QByteArray document(const QList<QByteArray>& messages) {
+    return R"({"version":1,"account":{"id":"acct","provider":"x","origin":"https://o"},"scopes":[],"messages":[)" +
+           messages.toList().join(',') + R"(],"fetchedAt":1})";
+}
+
+static QByteArray message(const char* id, const char* body, const char* extra = "") {
+    return QByteArray(R"({"id":")") + id + R"(","messageId":"m","scopeId":"personal","conversationId":"c",)" +
+           R"("senderId":"1","sender":"S","subject":"s","body":")" + body +
+           R"(","categories":["a"],"kind":"direct","createdAt":1,"unread":true,"focused":false,"focusIndex":0)" +
+           extra + "}";
+}
+
+void LiveMessageCacheTest::decodeReusesUnchangedRecords() {
+    const QList<QByteArray> documents{
+        document({message("a", "one"), message("b", "two"), message("c", "three")}),
+        // b changed, c gone, d new, a unchanged but with other key order and blanks.
+        document(
+            {R"( { "body":"one", "id":"a","messageId":"m","scopeId":"personal","conversationId":"c","senderId":"1","sender":"S","subject":"s","categories":["a"],"kind":"direct","createdAt":1,"unread":true,"focused":false,"focusIndex":0 } )",
+             message("b", "two!"),
+             message("d", "four", R"(,"files":[{"name":"f","type":"text/html","data":"YQ=="}])")}),
+        document({message("a", "one"), message("b", "two!", R"(,"focusIndex":2)")}),
+        QByteArray(R"({"version":1,"messages":[)") + message("a", "one") + "]}",
+        document({message("a", "one", R"(,"createdAt":1.0)"), message("a", "one"), message("b", "two!")}),
+        document({message("a", "one", R"(,"replyTo":null)"), message("b", "two!", R"(,"files":null)")}),
+        document({message("a", "one", R"(,"replyTo":"x")"), message("b", "two!", R"(,"files":[])")}),
+    };
+    LiveMessageCache cache;
+    for (const QByteArray& json : documents) {
+        const auto plain = LiveSnapshot::decode(json);
+        const auto reused = cache.decode(json);
+        QCOMPARE(reused.ok(), plain.ok());
+        if (!plain.ok()) {
+            QCOMPARE(reused.message(), plain.message());
+            continue;
+        }
+        QCOMPARE(reused.value(), plain.value());
+        QCOMPARE(summary(cache.apply(reused.value())), summary(LiveMessageCache().apply(plain.value())));
+    }
 }
 
 QTEST_GUILESS_MAIN(LiveMessageCacheTest)
