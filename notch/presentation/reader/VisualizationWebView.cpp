@@ -32,6 +32,14 @@ CreateView loadCreateView() {
     return create;
 }
 
+// The browser shares GL resources with the scene graph only when this is set before the application
+// object exists; loading it later without it crashes the first view. Setting the flag loads nothing, so
+// it is done as the program starts, whether or not the entry point calls prepareApplication().
+void shareGLContextsFromTheStart() {
+    VisualizationWebView::prepareApplication();
+}
+Q_CONSTRUCTOR_FUNCTION(shareGLContextsFromTheStart)
+
 } // namespace
 
 VisualizationWebView::VisualizationWebView(QQuickItem* parent) : QQuickItem(parent) {
@@ -78,7 +86,9 @@ void VisualizationWebView::showWhenReady() {
     if (made_ || !isComponentComplete() || !window() || !isVisible() || html_.isEmpty())
         return;
     made_ = true;
-    CreateView create = loadCreateView();
+    // Without shared contexts the engine would take the process down with it: show nothing instead.
+    CreateView create =
+        QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? loadCreateView() : nullptr;
     if (!create) {
         available_ = false;
         emit availableChanged();

@@ -96,7 +96,18 @@ Column {
                     fontSize: 13
                     lineSpacing: 5
                     textColor: Qt.rgba(1, 1, 1, 0.78)
+                    showBlocks: true
+                    showAttachments: false
                 }
+            }
+
+            // The attachments follow the text, outside its double click, tooltip and copy menu.
+            MessageMarkdown {
+                width: stack.width
+                visible: content.attachments.length > 0
+                inbox: detail.inbox
+                body: detail.message ? detail.message.body : ""
+                showBlocks: false
             }
 
             Rectangle {

@@ -13,6 +13,7 @@ Column {
     property real fontSize: 13
     property real lineSpacing: 5
     property color textColor: Qt.rgba(1, 1, 1, 0.78)
+    property bool showBlocks: true
     property bool showAttachments: true
 
     readonly property var content: ReaderSupport.content(inbox, body)
@@ -42,7 +43,7 @@ Column {
     }
 
     Repeater {
-        model: markdown.content.blocks
+        model: markdown.showBlocks ? markdown.content.blocks : []
 
         delegate: Loader {
             required property var modelData
