@@ -1,9 +1,16 @@
 #include "NotchGeometry.h"
 
 #include "Inbox.h"
+#include "MessageContent.h"
+#include "MessageContentCache.h"
 
 NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m_inbox(inbox)
 {
+    // The reader shows what the content cache parsed; the same parse decides whether attachments show.
+    m_hasAttachments = [inbox](const Message& message) {
+        const SharedMessageContent content = inbox->contentCache().content(message.body);
+        return content && !content->attachments().isEmpty();
+    };
     inbox->setReaderResizeRule([this] { return canResizeReader(); });
     for (auto signal : {&Inbox::expandedChanged, &Inbox::selectedIDChanged, &Inbox::readerTuckedChanged,
                         &Inbox::notchWidthChanged, &Inbox::topInsetChanged, &Inbox::hasNotchChanged,

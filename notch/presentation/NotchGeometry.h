@@ -36,7 +36,7 @@ class NotchGeometry : public QObject {
     Q_PROPERTY(QString profile READ profile NOTIFY profileChanged)
 
 public:
-    // Whether a message's content has attachments (the content cache answers; absent: none).
+    // Whether a message's content has attachments; by default the inbox's content cache answers.
     using AttachmentProbe = std::function<bool(const Message&)>;
 
     explicit NotchGeometry(Inbox* inbox, QObject* parent = nullptr);

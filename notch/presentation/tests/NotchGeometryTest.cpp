@@ -145,7 +145,13 @@ private slots:
         const Message shortMessage = message(QStringLiteral("Quick one"), QStringLiteral("Thanks!"));
         const Message longMessage = message(QStringLiteral("Launch plan"), longBody(30));
         Message attached = message(QStringLiteral("Dashboard"), QStringLiteral("See attached"));
-        inbox.setMessages({shortMessage, longMessage, attached});
+        inbox.setMessages({Inbox::visualizationSample(), shortMessage, longMessage, attached});
+
+        // The content cache finds the sample's attachment: the largest reader, whatever the text.
+        inbox.select(Inbox::visualizationSample());
+        QCOMPARE(geometry.presentedSize(), QSizeF(660, 24 + 686));
+        inbox.close();
+
         geometry.setAttachmentProbe([id = attached.id](const Message& m) { return m.id == id; });
 
         QCOMPARE(geometry.presentedSize(), QSizeF(0, 0)); // nothing unread, no notch
@@ -177,7 +183,7 @@ private slots:
 
         // The cached measurement belongs to the selection: editing the messages measures again.
         QList<Message> edited = inbox.messages();
-        edited[2].body = QStringLiteral("Attachment removed");
+        edited[3].body = QStringLiteral("Attachment removed");
         geometry.setAttachmentProbe([](const Message&) { return false; });
         inbox.setMessages(edited);
         QCOMPARE(geometry.presentedSize(), QSizeF(440, 402));
