@@ -16,6 +16,11 @@ public:
     explicit MessageContentCache(qint64 maximumCost = defaultMaximumCost,
                                  qsizetype maximumCount = defaultMaximumCount)
         : m_maximumCost(maximumCost), m_maximumCount(maximumCount) {}
+    // Entries point into the recency list, so a copy would point into the original: move only.
+    MessageContentCache(const MessageContentCache&) = delete;
+    MessageContentCache& operator=(const MessageContentCache&) = delete;
+    MessageContentCache(MessageContentCache&&) = default;
+    MessageContentCache& operator=(MessageContentCache&&) = default;
 
     SharedMessageContent content(const QString& body);
 

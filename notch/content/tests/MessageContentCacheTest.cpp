@@ -11,6 +11,7 @@ private slots:
     void recentUseProtects();
     void costEviction();
     void tooCostlyNeverStored();
+    void survivesMove();
 };
 
 void MessageContentCacheTest::sameBodySameObject() {
@@ -83,6 +84,19 @@ void MessageContentCacheTest::tooCostlyNeverStored() {
     QVERIFY(cache.content(big).get() != first.get());
     QVERIFY(cache.contains("kept"));
     QCOMPARE(cache.cost(), 16);
+}
+
+void MessageContentCacheTest::survivesMove() {
+    MessageContentCache cache(1'000'000, 2);
+    const auto a = cache.content("a");
+    cache.content("b");
+    MessageContentCache moved = std::move(cache);
+    QCOMPARE(moved.content("a").get(), a.get());
+    moved.content("c");
+    QVERIFY(moved.contains("a"));
+    QVERIFY(!moved.contains("b"));
+    cache = MessageContentCache();
+    QCOMPARE(cache.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(MessageContentCacheTest)
