@@ -3,6 +3,10 @@
 #include "NotchGeometry.h"
 #include "NotchPanel.h"
 #include "StatusMenu.h"
+#include "platform/ReduceMotionSetting.h"
+
+#include <QDBusVariant>
+#include <QSignalSpy>
 
 #include <QAction>
 #include <QApplication>
@@ -180,6 +184,57 @@ private slots:
         f.app->openInbox(false);
         QVERIFY(root->property("presentedSize").toSizeF() != QSizeF(440, 402)); // animating
         QTRY_COMPARE(root->property("presentedSize").toSizeF(), QSizeF(440, 402));
+    }
+
+    void menuKeysAreKeyboardChanges()
+    {
+        StatusMenu menu(true);
+        QSignalSpy opens(&menu, &StatusMenu::openInboxRequested);
+        QSignalSpy simulates(&menu, &StatusMenu::simulateRequested);
+        menu.popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.menu()));
+        QTest::keyClick(menu.menu(), Qt::Key_N);
+        QCOMPARE(simulates.size(), 1);
+        menu.popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.menu()));
+        QTest::keyClick(menu.menu(), Qt::Key_O);
+        QCOMPARE(opens.size(), 1);
+        QCOMPARE(opens.at(0).at(0).toBool(), true);
+        menu.popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.menu()));
+        const QPoint item = menu.menu()->actionGeometry(menu.openAction()).center();
+        QTest::mouseMove(menu.menu(), item);
+        QTest::mouseClick(menu.menu(), Qt::LeftButton, {}, item);
+        QCOMPARE(opens.size(), 2);
+        QCOMPARE(opens.at(1).at(0).toBool(), false);
+    }
+
+    void reduceMotionValues_data()
+    {
+        QTest::addColumn<QString>("nameSpace");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("reduce"); // -1: says nothing
+        const QString appearance = QStringLiteral("org.freedesktop.appearance");
+        const QString gnome = QStringLiteral("org.gnome.desktop.interface");
+        QTest::newRow("portal reduce") << appearance << QStringLiteral("reduced-motion") << QVariant(1u) << 1;
+        QTest::newRow("portal no preference") << appearance << QStringLiteral("reduced-motion") << QVariant(0u) << 0;
+        QTest::newRow("portal, wrapped twice")
+            << appearance << QStringLiteral("reduced-motion")
+            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(1u))))) << 1;
+        QTest::newRow("gnome animations off") << gnome << QStringLiteral("enable-animations") << QVariant(false) << 1;
+        QTest::newRow("gnome animations on") << gnome << QStringLiteral("enable-animations") << QVariant(true) << 0;
+        QTest::newRow("other key") << appearance << QStringLiteral("color-scheme") << QVariant(1u) << -1;
+    }
+
+    void reduceMotionValues()
+    {
+        QFETCH(QString, nameSpace);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(int, reduce);
+        const std::optional<bool> result = ReduceMotionSetting::fromPortal(nameSpace, key, value);
+        QCOMPARE(result.has_value() ? int(*result) : -1, reduce);
     }
 
     void quitAsksWhileDraftsAreUnsent()

@@ -122,11 +122,17 @@ Item {
                     onLoaded: root.bindSlot(item)
                 }
 
+                // The reader loads the first time a message opens and then stays, keeping its state.
                 Loader {
                     id: readerSlot
                     objectName: "readerSlot"
+                    property bool wanted: false
+                    readonly property bool showing: root.phase === "reader" || root.phase === "preview"
+                    onShowingChanged: if (showing) wanted = true
+                    Component.onCompleted: if (showing) wanted = true
+                    active: wanted
                     anchors.fill: parent
-                    visible: root.phase === "reader" || root.phase === "preview"
+                    visible: showing
                     source: NotchViewSlots.available(Qt.resolvedUrl("reader/ReaderContent.qml"))
                     onLoaded: root.bindSlot(item)
                 }
