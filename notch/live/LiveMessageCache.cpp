@@ -1,7 +1,6 @@
 #include "LiveMessageCache.h"
 
 #include <QCryptographicHash>
-#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
@@ -195,27 +194,36 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
 
     // Records are updated in place: a conversion depends on its record alone, so reusing the one
     // made for an earlier duplicate in this snapshot gives the same message.
-    QSet<QString> present;
-    present.reserve(snapshot.messages.size());
+    const quint64 stamp = ++applied;
+    qsizetype seen = 0;
     QList<Message> result;
     result.reserve(snapshot.messages.size());
     for (const LiveMessage& live : snapshot.messages) {
-        present.insert(live.id);
         auto cached = records.find(live.id);
-        if (cached != records.end() && sameRecord(cached->source, live)) {
-            result.append(cached->message);
+        if (cached != records.end()) {
+            if (cached->seenIn != stamp) {
+                cached->seenIn = stamp;
+                ++seen;
+            }
+            if (sameRecord(cached->source, live)) {
+                result.append(cached->message);
+                continue;
+            }
+            Message converted = live.message();
+            result.append(converted);
+            cached->source = live;
+            cached->message = std::move(converted);
             continue;
         }
         Message converted = live.message();
         result.append(converted);
-        if (cached != records.end())
-            *cached = Record{live, std::move(converted)};
-        else
-            records.insert(live.id, Record{live, std::move(converted)});
+        records.insert(live.id, Record{live, std::move(converted), stamp});
+        ++seen;
     }
-    if (records.size() > present.size()) {
+    // Records of messages that are no longer in the snapshot go.
+    if (seen < records.size()) {
         for (auto it = records.begin(); it != records.end();) {
-            if (present.contains(it.key()))
+            if (it->seenIn == stamp)
                 ++it;
             else
                 it = records.erase(it);

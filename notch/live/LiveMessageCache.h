@@ -15,6 +15,7 @@ struct LiveMessageCache {
     struct Record {
         LiveMessage source;
         Message message;
+        quint64 seenIn = 0; // the apply that last saw this record
     };
 
     std::optional<QString> account;
@@ -22,6 +23,7 @@ struct LiveMessageCache {
     QHash<QString, Record> records;
     // Records decoded from the last snapshot bytes, so that unchanged messages are not decoded again.
     std::shared_ptr<LiveSnapshotMemo> decodeMemo;
+    quint64 applied = 0;
 
     // Decodes a snapshot as LiveSnapshot::decode does (same records, same failures), reusing the
     // records of messages whose JSON fields did not change since the last call.

@@ -163,7 +163,11 @@ public:
                 const bool same = canonical(s) && m_compare == m_compareEnd;
                 m_comparing = false;
                 if (same) {
-                    auto inserted = m_current.insert(QByteArray(m_id.data(), qsizetype(m_id.size())), *known);
+                    // Moved, not copied: the entry's texts change hands without touching their counts.
+                    const QByteArray storedKey = known.key();
+                    Entry entry = std::move(known.value());
+                    m_previous.erase(known);
+                    auto inserted = m_current.insert(storedKey, std::move(entry));
                     return &inserted->message;
                 }
             }
