@@ -32,6 +32,7 @@ qt_target_qml_sources(tavrin_views QML_FILES
   qml/reader/ReaderGlyph.qml
   qml/reader/ReaderTextInteraction.qml
   qml/reader/AccessNotice.qml
+  qml/reader/ScrollToEnd.qml
   qml/reader/MessageMarkdown.qml
   qml/reader/MessageDetail.qml
   qml/reader/FocusedPreview.qml

@@ -13,14 +13,28 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+namespace {
+
+// Rich text ignores a Text's link colour, so links carry the reader's tint themselves. The markup layer
+// escapes every character of the message, so `<a href="` only ever starts one of its own links.
+QString tintLinks(QString richText) {
+    return richText.replace(QLatin1String("<a href=\""), QLatin1String("<a style=\"color:#f0b3c4\" href=\""));
+}
+
+} // namespace
+
 QVariantMap ReaderSupport::content(QObject* inboxObject, const QString& body) const {
     auto* inbox = qobject_cast<Inbox*>(inboxObject);
     const SharedMessageContent content =
         inbox ? inbox->contentCache().content(body) : std::make_shared<const MessageContent>(body);
     QVariantList blocks;
     blocks.reserve(content->blocks().size());
-    for (const MessageContentBlock& block : content->blocks())
-        blocks.append(QVariant::fromValue(block));
+    for (const MessageContentBlock& block : content->blocks()) {
+        blocks.append(QVariantMap{{QStringLiteral("kind"), block.kindName()},
+                                  {QStringLiteral("marker"), block.marker},
+                                  {QStringLiteral("richText"), tintLinks(block.richText())},
+                                  {QStringLiteral("plainText"), block.plainText()}});
+    }
     QVariantList attachments;
     for (const MessageContent::Attachment& attachment : content->attachments()) {
         attachments.append(QVariantMap{{QStringLiteral("name"), attachment.file.name},
@@ -42,7 +56,7 @@ bool ReaderSupport::canSend(const QString& draft) const {
 }
 
 QString ReaderSupport::excerptRichText(const QString& body) const {
-    return MessageMarkdown::inlineText(ReaderRules::excerpt(body)).richText();
+    return tintLinks(MessageMarkdown::inlineText(ReaderRules::excerpt(body)).richText());
 }
 
 bool ReaderSupport::outgoing(const QString& sender) const {

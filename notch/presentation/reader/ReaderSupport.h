@@ -17,8 +17,8 @@ class ReaderSupport : public QObject {
 public:
     using QObject::QObject;
 
-    // {blocks: [MessageContentBlock], attachments: [{name, type, data, html}]} for a body, through the
-    // inbox's content cache.
+    // {blocks: [{kind, marker, richText, plainText}], attachments: [{name, type, data, html}]} for a body,
+    // through the inbox's content cache. Links in the rich text carry the reader's link tint.
     Q_INVOKABLE QVariantMap content(QObject* inbox, const QString& body) const;
 
     // "preview", "detail" or "conversation".

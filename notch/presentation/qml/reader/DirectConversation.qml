@@ -21,8 +21,11 @@ Column {
     onPendingCountChanged: scrollToEnd()
     onReplyCountChanged: scrollToEnd()
 
-    function scrollToEnd() {
-        Qt.callLater(() => { scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height) })
+    function scrollToEnd() { toEnd.scroll() }
+
+    ScrollToEnd {
+        id: toEnd
+        flickable: scroll
     }
 
     ReaderColors { id: colors }
@@ -38,7 +41,7 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.VerticalFlick
         // Starts at the end.
-        Component.onCompleted: Qt.callLater(() => { contentY = Math.max(0, contentHeight - height) })
+        Component.onCompleted: toEnd.scroll()
 
         Item {
             id: stage

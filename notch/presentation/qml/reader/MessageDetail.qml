@@ -19,7 +19,12 @@ Column {
 
     spacing: 10
 
-    onPendingCountChanged: Qt.callLater(() => { scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height) })
+    onPendingCountChanged: toEnd.scroll()
+
+    ScrollToEnd {
+        id: toEnd
+        flickable: scroll
+    }
 
     ReaderColors { id: colors }
 

@@ -81,14 +81,13 @@ Column {
                 Row {
                     width: markdown.width
                     spacing: 6
+                    // Same first-line height as the rich text beside it, so both sit on one baseline.
                     Text {
                         id: marker
                         text: modelData.marker
                         textFormat: Text.PlainText
                         font.pixelSize: markdown.fontSize
                         color: markdown.textColor
-                        lineHeightMode: Text.FixedHeight
-                        lineHeight: markdown.lineHeight
                     }
                     StyledLine {
                         width: markdown.width - marker.width - parent.spacing

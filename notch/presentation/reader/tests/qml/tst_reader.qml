@@ -220,6 +220,26 @@ Item {
             return found
         }
 
+        function test_detailFollowsTheThreadEndOnceAReplyIsPending() {
+            const inbox = Fixture.liveInbox()
+            let body = ""
+            for (let i = 0; i < 40; ++i)
+                body += "Line " + i + " of a long message.\n\n"
+            const id = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "Long", body)
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            const scroll = child(child(reader, "messageDetail"), "detailScroll")
+            verify(scroll.contentHeight > scroll.height * 2)
+            compare(scroll.contentY, 0)
+            Fixture.addPendingReply(inbox, id, "A reply\nwith two lines", "", "")
+            tryVerify(() => shownNamed(reader, "sendingPlaceholder").length === 1)
+            // At the very end, with the new row laid out.
+            tryVerify(() => Math.abs(scroll.contentY - (scroll.contentHeight - scroll.height)) < 1)
+            const marker = child(reader, "thread-end")
+            const end = marker.mapToItem(scroll, 0, 0).y
+            verify(end <= scroll.height && end > scroll.height - 20, "thread end at " + end)
+        }
+
         function test_previewExcerpt_data() {
             return [
                 { tag: "attachment only", body: "```tavrin-files-v1\n[]\n```", lines: 0 },
@@ -253,6 +273,9 @@ Item {
             inbox.select(id)
             const content = ReaderSupport.content(inbox, body)
             compare(content.blocks.map(b => b.kind), ["heading", "item", "quote", "code", "paragraph"])
+            // Links keep only web targets, tinted, since rich text ignores a Text's link colour.
+            verify(content.blocks[4].richText.indexOf('<a style="color:#f0b3c4" href="https://example.com">') >= 0,
+                   content.blocks[4].richText)
             compare(content.attachments.length, 1)
             compare(content.attachments[0].html, "<p>hi</p>")
             const viewer = child(reader, "visualizationViewer")
