@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid, argv[4], &actions, nullptr, argv + 4, environ);
+    const int spawned = posix_spawnp(&pid, argv[4], &actions, nullptr, argv + 4, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         std::perror("app-bench-probe: spawn");

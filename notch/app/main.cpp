@@ -1,7 +1,10 @@
 #include "AppDelegate.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPalette>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
@@ -29,8 +32,21 @@ static QPalette darkPalette()
     return palette;
 }
 
+// Without a GPU, OpenGL is emulated on the CPU; for a flat surface like the notch Qt Quick's raster scene
+// graph draws the same for about 40 MB less memory and less CPU per frame. A backend chosen in the
+// environment is left alone.
+static void chooseSceneGraph()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        return;
+    const bool gpu = !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    if (!gpu)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 int main(int argc, char** argv)
 {
+    chooseSceneGraph();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrin-notch"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrin Notch"));
