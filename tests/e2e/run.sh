@@ -43,10 +43,7 @@ fi
 # Live: the stand-in service on a free loopback port, a temporary HOME signed in to it.
 home="$E2E_TMP/home"
 mkdir -p "$home"
-# The service ends when this pipe closes, even if this script is killed outright.
-mkfifo "$E2E_TMP/service-stdin"
-e2e_spawn service node "$root/service/server.mjs" --port 0 --watch-stdin <"$E2E_TMP/service-stdin"
-exec {keepalive}>"$E2E_TMP/service-stdin"
+e2e_spawn service node "$root/service/server.mjs" --port 0
 e2e_wait_for 15 "the service to listen" grep -q '"url"' "$E2E_TMP/service.log"
 url=$(sed -n 's/.*"url":"\([^"]*\)".*/\1/p' "$E2E_TMP/service.log" | head -1)
 node "$root/service/cli.mjs" connect --home "$home" --url "$url" >"$E2E_TMP/connect.log" 2>&1 ||
@@ -56,4 +53,3 @@ HOME="$home" XDG_CONFIG_HOME="$home/.config" e2e_spawn app "$app"
 E2E_APP_PID=$E2E_LAST_PID
 export E2E_APP_PID E2E_TMP E2E_SERVICE_URL="$url" E2E_BRIDGE="$bridge" E2E_ROOT="$root"
 /usr/bin/python3 "$here/$scenario.py" || e2e_fail "$scenario scenario"
-: "$keepalive"
