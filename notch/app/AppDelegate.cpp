@@ -89,6 +89,12 @@ void AppDelegate::launch()
         connect(root, SIGNAL(popupTrackingChanged(bool)), this, SLOT(onPopupTracking(bool)));
     }
 
+    // The root view's selection handler: a draft and a reply status belong to the message they were for.
+    connect(m_inbox.get(), &Inbox::selectedIDChanged, this, [this] {
+        m_inbox->setDirectDraft(QString());
+        m_inbox->setReplyStatus(std::nullopt);
+    });
+
     QPointer<AppDelegate> self(this);
     m_inbox->onHoverStateChange = [self] {
         if (self)

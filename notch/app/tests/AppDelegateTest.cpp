@@ -163,6 +163,17 @@ private slots:
         QVERIFY(!f.inbox().expanded());
     }
 
+    void selectionClearsDraftAndReplyStatus()
+    {
+        Fixture f;
+        f.inbox().select(f.inbox().messages().at(0));
+        f.inbox().setDirectDraft(QStringLiteral("for the first"));
+        f.inbox().setReplyStatus(QStringLiteral("Sent"));
+        f.inbox().select(f.inbox().messages().at(1));
+        QCOMPARE(f.inbox().directDraft(), QString());
+        QVERIFY(!f.inbox().replyStatus());
+    }
+
     void simulateGoesToTheOtherInbox()
     {
         Fixture f;
