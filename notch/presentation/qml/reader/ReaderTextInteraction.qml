@@ -42,9 +42,13 @@ Item {
         acceptedButtons: Qt.LeftButton
         onDoubleTapped: interaction.doubleClicked()
     }
-    TapHandler {
+    // Takes the right button only (left clicks still reach links and the double click), and takes it
+    // for good, so the panel's own menu does not open over this one.
+    MouseArea {
+        objectName: "copyMenuArea"
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: eventPoint => copyMenu.popup(interaction, eventPoint.position.x, eventPoint.position.y)
+        onPressed: mouse => copyMenu.popup(interaction, mouse.x, mouse.y)
     }
     HoverHandler {
         id: hover

@@ -21,6 +21,15 @@ Item {
         html: frame.attachment ? frame.attachment.html : ""
     }
 
+    Text {
+        anchors.centerIn: parent
+        visible: !viewer.available
+        text: "This visualization can’t be shown here. Download it to open it in a browser."
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: Qt.rgba(1, 1, 1, 0.45)
+    }
+
     // Rounds the corners: the surface behind is black, so the corners are painted over in black.
     Shape {
         anchors.fill: parent
