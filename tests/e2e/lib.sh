@@ -34,6 +34,9 @@ e2e_spawn() { # e2e_spawn LOGNAME cmd args...  -> sets E2E_LAST_PID; output goes
 
 e2e_fail() {
   echo "FAIL: $*" >&2
+  # Keep the logs (and the screenshot a scenario takes when it fails) for a look afterwards.
+  E2E_KEEP=1
+  echo "logs kept in $E2E_TMP" >&2
   local f
   for f in "$E2E_TMP"/*.log; do
     [ -s "$f" ] || continue

@@ -86,8 +86,8 @@ def scenario():
     sent = wait_until("the reply at the service", created, timeout=5)
     if sent["scopeId"] != "personal" or sent["conversationId"] != injected["conversationId"]:
         fail(f"the reply landed in {sent['scopeId']}/{sent['conversationId']}")
-    # The confirmed row carries the message's own focus button; the pending row had none, and
-    # exactly one row shows the reply once the pending one is dropped.
+    # The confirmed row carries the message's own focus button (a pending row has none, see the team
+    # reply below), and exactly one row shows the reply once the pending one is dropped.
     app.wait(name=f"Focus message from {sent['sender']}: {sent['subject']}", timeout=5)
     rows = lambda: sum(1 for n in app.names() if n == reply_text)
     original = sum(1 for n in app.names() if n == injected["body"])
@@ -108,6 +108,35 @@ def scenario():
         fail(f"the agent's focused messages start with {answer['focused'][:1]}")
     if answer["read"]["body"] != injected["body"]:
         fail(f"the agent read {answer['read']!r}")
+
+    step("a reply in a team that reviews replies shows pending, then as the message once the review passes")
+    click_on(app.wait(name="Back to inbox"))
+    click_on(app.wait(name="Personal inbox", role="push button"))
+    click_on(app.wait(prefix="Harbor research · ", role="menu item"))
+    app.wait(name="Harbor research", role="push button")
+    notes = next(m for m in service.snapshot()["messages"] if m["scopeId"] == "team-harbor" and m["kind"] == "inbox")
+    click_on(app.wait(prefix=f"{notes['sender']}, "))
+    app.wait(name=notes["subject"], role="heading")
+    field = app.wait(name="Reply", role="text")
+    click_on(field)
+    team_text = "Thanks, reading them now"
+    type_text(team_text)
+    wait_until("the typed draft", lambda: text_of(field) == team_text, timeout=3)
+    key("ctrl+Return")
+    held = wait_until("the reply held for review at the service",
+                      lambda: next((r for r in service.dev("GET", "/state")["quarantined"] if r["body"] == team_text), None),
+                      timeout=5)
+    # Pending: the row shows the text and the verdict, and has no message of its own to focus yet.
+    app.wait(name="Sent · awaiting review", timeout=5)
+    app.wait(name=team_text)
+    own_focus = f"Focus message from {held['sender']}: {held['subject']}"
+    if app.find(name=own_focus) is not None:
+        fail("the pending row already has a message to focus")
+    service.dev("POST", "/review", {"id": held["id"]})
+    app.wait(name=own_focus, timeout=5)
+    app.wait_gone(name="Sent · awaiting review", timeout=3)
+    original = sum(1 for n in app.names() if n == notes["body"])
+    wait_until("one row for the reply", lambda: sum(1 for n in app.names() if n == team_text) == original, timeout=3)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ the accessibility tree over AT-SPI, the way a screen reader reads it. Runs under
 (pyatspi comes from Debian)."""
 
 import json
+import os
 import subprocess
 import sys
 import time
@@ -277,5 +278,8 @@ def run(scenario):
         scenario()
     except Failure as e:
         print(f"FAIL: {e}", file=sys.stderr, flush=True)
+        keep = os.environ.get("E2E_TMP")
+        if keep:
+            subprocess.run(["import", "-window", "root", f"{keep}/failure.png"], check=False)
         sys.exit(1)
     print("ok", flush=True)

@@ -15,6 +15,10 @@ source "$here/lib.sh"
 [ -n "${E2E_KEEP:-}" ] && echo "logs in $E2E_TMP"
 
 [ -x "$app" ] || e2e_fail "$app is not built"
+for tool in Xvfb xcompmgr xdpyinfo xdotool import dbus-daemon node setpriv /usr/libexec/at-spi-bus-launcher; do
+  command -v "$tool" >/dev/null || e2e_fail "$tool is missing (scripts/bootstrap installs it)"
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is missing (scripts/bootstrap installs it)"
 case "$scenario" in
 demo | faults) ;;
 live)
