@@ -194,7 +194,7 @@ void Inbox::refreshLive() {
         std::move(command), this, [this, requestedAt](Result<QByteArray> output) {
             if (revision_ == requestedAt) {
                 Result<LiveSnapshot> snapshot =
-                    output ? LiveSnapshot::decode(*output) : Result<LiveSnapshot>(output.failure());
+                    output ? liveParts_->messageCache.decode(*output) : Result<LiveSnapshot>(output.failure());
                 if (snapshot) {
                     apply(*snapshot);
                 } else {
