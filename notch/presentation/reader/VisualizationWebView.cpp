@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QOpenGLContext>
+
+// Exported by Qt Gui; the engine finds its share context through it.
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -32,13 +36,22 @@ CreateView loadCreateView() {
     return create;
 }
 
-// The browser shares GL resources with the scene graph only when this is set before the application
-// object exists; loading it later without it crashes the first view. Setting the flag loads nothing, so
-// it is done as the program starts, whether or not the entry point calls prepareApplication().
-void shareGLContextsFromTheStart() {
-    VisualizationWebView::prepareApplication();
+// The engine composites its pages through a GL context that every window's context shares. When the
+// application did not ask for shared contexts up front (the default: a shared context made at start
+// costs about 58 MiB on an idle notch with Mesa), one is made now; the scene graph's context cannot
+// share it any more, so the engine is told to composite in software, which needs no sharing. Without
+// any shared context the engine crashes on its first view.
+bool prepareLateSharing() {
+    if (QOpenGLContext::globalShareContext())
+        return true;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+    auto* context = new QOpenGLContext(QCoreApplication::instance()); // lives as long as the engine
+    context->create();
+    qt_gl_set_global_share_context(context);
+    return QOpenGLContext::globalShareContext() != nullptr;
 }
-Q_CONSTRUCTOR_FUNCTION(shareGLContextsFromTheStart)
 
 } // namespace
 
@@ -86,9 +99,7 @@ void VisualizationWebView::showWhenReady() {
     if (made_ || !isComponentComplete() || !window() || !isVisible() || html_.isEmpty())
         return;
     made_ = true;
-    // Without shared contexts the engine would take the process down with it: show nothing instead.
-    CreateView create =
-        QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? loadCreateView() : nullptr;
+    CreateView create = prepareLateSharing() ? loadCreateView() : nullptr;
     if (!create) {
         available_ = false;
         emit availableChanged();

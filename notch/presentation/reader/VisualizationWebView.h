@@ -23,8 +23,10 @@ public:
     void setHtml(const QString& html);
     bool available() const { return available_; }
 
-    // Call before the application object exists: the browser shares its GL resources with the scene
-    // graph only when this is set up front. Safe to call more than once, and does nothing once the
+    // Optional, before the application object exists: lets the browser composite on the GPU, sharing
+    // its GL resources with the scene graph, at the price of a shared GL context made at start (about
+    // 58 MiB with Mesa on an idle notch). Without it the first visualization sets up sharing itself and
+    // the browser composites in software. Safe to call more than once; does nothing once the
     // application exists. Loads nothing.
     static void prepareApplication();
 

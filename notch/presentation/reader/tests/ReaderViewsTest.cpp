@@ -2,7 +2,6 @@
 // inbox that never syncs, which the fixture fills with messages, an account and pending replies.
 
 #include "Inbox.h"
-#include "VisualizationWebView.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -85,9 +84,9 @@ class Setup : public QObject {
     Q_OBJECT
 
 public:
-    // Made before the application: a message with a visualization shows it in the real engine.
+    // Made before the application: a message with a visualization shows it in the real engine, set up
+    // the way the app sets it up.
     Setup() {
-        VisualizationWebView::prepareApplication();
         // The engine's own sandbox cannot run as root; only tests switch it off.
         if (::geteuid() == 0)
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

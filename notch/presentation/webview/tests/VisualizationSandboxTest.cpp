@@ -230,7 +230,6 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DOWNLOAD_DIR", home.path().toUtf8());
-    VisualizationWebView::prepareApplication();
     QGuiApplication app(argc, argv);
     VisualizationSandboxTest test;
     return QTest::qExec(&test, argc, argv);
