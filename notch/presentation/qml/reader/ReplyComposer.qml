@@ -34,6 +34,7 @@ Column {
 
         Flickable {
             id: fieldScroll
+            objectName: "replyFieldScroll"
             x: 10
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 10

@@ -170,9 +170,22 @@ Item {
             inbox.setReplyDraft(key, " \n\t ")
             compare(field.text, " \n\t ")
             compare(send.enabled, false)
-            field.text = "Looks good"
+            // Typing edits the text without replacing the field's binding to the draft.
+            field.remove(0, field.length)
+            field.insert(0, "Looks good")
             compare(inbox.replyDraft(key), "Looks good")
             compare(send.enabled, true)
+            // The field grows with its text from one line to five, then scrolls.
+            const box = child(conversation, "replyFieldScroll")
+            const heights = []
+            for (const lines of [1, 3, 5, 8]) {
+                inbox.setReplyDraft(key, Array(lines).fill("line").join("\n"))
+                waitForRendering(box)
+                heights.push(box.height)
+            }
+            verify(heights[0] < heights[1] && heights[1] < heights[2], heights)
+            compare(heights[3], heights[2])
+            inbox.setReplyDraft(key, "Looks good")
             // The draft belongs to the thread: another message leaves it, coming back finds it.
             const other = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "Other", "x")
             inbox.select(other)
