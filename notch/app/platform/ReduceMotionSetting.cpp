@@ -1,3 +1,9 @@
+// GLib's headers use `signals` as a member name; keep Qt's keyword out of their way.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 #include "ReduceMotionSetting.h"
 
 #include <QDBusConnection>
@@ -36,6 +42,7 @@ std::optional<bool> ReduceMotionSetting::fromPortal(const QString& nameSpace, co
 
 ReduceMotionSetting::ReduceMotionSetting(QObject* parent) : QObject(parent)
 {
+    watchGnomeSettings();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
@@ -85,4 +92,43 @@ void ReduceMotionSetting::set(bool reduce)
         return;
     m_reduce = reduce;
     emit reduceMotionChanged();
+}
+
+ReduceMotionSetting::~ReduceMotionSetting()
+{
+    if (m_gsettings) {
+        g_signal_handlers_disconnect_by_data(m_gsettings, this);
+        g_object_unref(m_gsettings);
+    }
+}
+
+void ReduceMotionSetting::watchGnomeSettings()
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source)
+        return;
+    const QByteArray schemaId = gnomeInterface.toLatin1();
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId.constData(), TRUE);
+    if (!schema)
+        return;
+    const bool hasKey = g_settings_schema_has_key(schema, "enable-animations");
+    g_settings_schema_unref(schema);
+    if (!hasKey)
+        return;
+    GSettings* settings = g_settings_new(schemaId.constData());
+    m_gsettings = settings;
+    g_signal_connect(settings, "changed::enable-animations", G_CALLBACK(onGSettingsChanged), this);
+    gnomeAnimationsChanged(g_settings_get_boolean(settings, "enable-animations"));
+}
+
+void ReduceMotionSetting::onGSettingsChanged(void* settings, const char*, void* self)
+{
+    static_cast<ReduceMotionSetting*>(self)->gnomeAnimationsChanged(
+        g_settings_get_boolean(static_cast<GSettings*>(settings), "enable-animations"));
+}
+
+void ReduceMotionSetting::gnomeAnimationsChanged(bool enabled)
+{
+    if (!m_portalKnown)
+        set(!enabled);
 }

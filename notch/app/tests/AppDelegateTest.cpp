@@ -6,6 +6,9 @@
 #include "platform/ReduceMotionSetting.h"
 
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 #include <QAction>
@@ -246,6 +249,30 @@ private slots:
         QFETCH(int, reduce);
         const std::optional<bool> result = ReduceMotionSetting::fromPortal(nameSpace, key, value);
         QCOMPARE(result.has_value() ? int(*result) : -1, reduce);
+    }
+
+    void gnomeAnimationSettingIsFollowed()
+    {
+        // GSettings' key-file backend stands in for the desktop's settings store.
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("glib-2.0/settings")));
+        const QString keyfile = config.filePath(QStringLiteral("glib-2.0/settings/keyfile"));
+        auto write = [&](bool animations) {
+            QFile file(keyfile);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("[org/gnome/desktop/interface]\nenable-animations=")
+                       + (animations ? "true" : "false") + "\n");
+        };
+        write(false);
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        // No portal: a desktop session's portal would answer first.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(config.filePath(QStringLiteral("no-bus"))).prepend("unix:path="));
+        ReduceMotionSetting setting;
+        QVERIFY(setting.reduceMotion());
+        write(true);
+        QTRY_VERIFY(!setting.reduceMotion());
     }
 
     void quitAsksWhileDraftsAreUnsent()
