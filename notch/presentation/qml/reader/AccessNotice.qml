@@ -9,6 +9,7 @@ Row {
     spacing: 4
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.ignored: !visible
 
     ReaderColors { id: colors }
 

@@ -38,6 +38,7 @@ Rectangle {
         padding: 0
         background: null
         Accessible.name: "Reply locally"
+        Accessible.ignored: !visible
         onTextEdited: composer.inbox.directDraft = text
         onAccepted: composer.add()
     }
@@ -54,6 +55,7 @@ Rectangle {
         opacity: enabled ? 1 : 0.4
         Accessible.role: Accessible.Button
         Accessible.name: text
+        Accessible.ignored: !visible
         Accessible.onPressAction: composer.add()
         onClicked: composer.add()
         background: null

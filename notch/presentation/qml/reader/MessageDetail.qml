@@ -56,6 +56,7 @@ Column {
                 visible: detail.live
                 text: "Open in Tavrin"
                 font.pixelSize: 11
+                Accessible.ignored: !visible
                 contentItem: Text {
                     text: "Open in Tavrin"
                     textFormat: Text.PlainText
@@ -133,6 +134,7 @@ Column {
                     font.pixelSize: 11
                     color: colors.orange
                     Accessible.name: text
+                    Accessible.ignored: !visible
                 }
             }
 

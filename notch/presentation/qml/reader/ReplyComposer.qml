@@ -60,6 +60,7 @@ Column {
                 padding: 0
                 background: null
                 Accessible.name: "Reply"
+                Accessible.ignored: !visible
                 onTextChanged: if (composer.threadKey !== "" && text !== composer.draft)
                                    composer.inbox.setReplyDraft(composer.threadKey, text)
                 Keys.onPressed: event => {
@@ -90,6 +91,7 @@ Column {
             opacity: enabled ? 1 : 0.4
             Accessible.role: Accessible.Button
             Accessible.name: "Send reply"
+            Accessible.ignored: !visible
             Accessible.onPressAction: composer.send()
             onClicked: composer.send()
             background: null
