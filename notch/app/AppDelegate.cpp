@@ -115,6 +115,7 @@ void AppDelegate::launch()
         m_reduceMotion = std::make_unique<ReduceMotionSetting>();
         connect(m_reduceMotion.get(), &ReduceMotionSetting::reduceMotionChanged, this,
                 [this] { setReduceMotion(m_reduceMotion->reduceMotion()); });
+        setReduceMotion(m_reduceMotion->reduceMotion());
     }
 
     if (m_options.demo) {
