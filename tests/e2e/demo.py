@@ -3,25 +3,17 @@ hovering the strip, a card opening the reader, and the launch arrival lighting t
 
 import time
 
-from notch_e2e import (App, Shot, black_extent, click_on, fail, hold, key, move_to, near, run, step,
-                       text_colour, wait_until)
+from notch_e2e import (App, Shot, black_extent, click_on, fail, hold, key, move_to, near, run, sized, step,
+                       text_colour, wait_for_surface, wait_until)
 
 SCREEN_W = 1920
 LIST = (440, 402)  # 400 x 352 of content, 20 of margin each side, 24 of top inset + 26
-
-
-def is_size(extent, size):
-    return extent is not None and near(extent[2], size[0]) and near(extent[3], size[1])
+STRIP = (180, 24)  # 140 of notch width plus 40 for the unread count, 24 of top inset
 
 
 def centred_at_top(extent):
     x, y, w, _ = extent
     return y == 0 and near(x + w / 2, SCREEN_W / 2, 1)
-
-
-def collapsed(extent):
-    # The strip: 140 of notch width plus 40 for the unread count, 24 high.
-    return is_size(extent, (180, 24))
 
 
 def count_colour(extent):
@@ -41,8 +33,7 @@ def scenario():
     app = App()
 
     step("starts open, 440 x 402, at the top centre")
-    extent = wait_until("the open surface", lambda: (lambda e: e if is_size(e, LIST) else None)(black_extent()),
-                        timeout=15)
+    extent = wait_for_surface("the open surface", sized(*LIST), timeout=15)
     if not centred_at_top(extent):
         fail(f"the surface is at {extent}, not hanging from the top centre")
     app.wait(name="Personal inbox", role="push button")
@@ -51,7 +42,7 @@ def scenario():
     move_to(960, 200, steps=2)
     move_to(960, 700, steps=2)
     # After so short a stay an unpinned notch closes 0.12 s after the pointer leaves.
-    hold("the pinned notch closed when the pointer left", lambda: is_size(black_extent(), LIST), 0.6)
+    hold("the pinned notch closed when the pointer left", lambda: (lambda e: e and sized(*LIST)(e))(black_extent()), 0.6)
 
     step("Escape closes it")
     # The panel takes the keyboard once the user clicks the notch (it does not at launch).
@@ -60,7 +51,7 @@ def scenario():
     # A single click on the row counts once the double-click interval (400 ms) has passed.
     time.sleep(0.7)
     key("Escape")
-    strip = wait_until("the collapsed strip", lambda: (lambda e: e if collapsed(e) else None)(black_extent()))
+    strip = wait_for_surface("the collapsed strip", sized(*STRIP))
     if not centred_at_top(strip):
         fail(f"the strip is at {strip}, not at the top centre")
 
@@ -74,7 +65,6 @@ def scenario():
     if before == "white":
         wait_until("the count to turn pink", pink, timeout=8)
         wait_until("one more unread message", lambda: total_unread(app) == unread_before + 1, timeout=2)
-        # Also while it is pink, hovering opens the surface: nothing else is timing-sensitive here.
     elif before == "pink":
         # Started slowly: the arrival was already showing; it must end.
         wait_until("the count to turn white again", white, timeout=6)
@@ -83,7 +73,7 @@ def scenario():
 
     step("hovering the strip opens it")
     move_to(960, 12)
-    wait_until("the list to open under the pointer", lambda: is_size(black_extent(), LIST), timeout=3)
+    wait_for_surface("the list to open under the pointer", sized(*LIST), timeout=3)
     card = app.wait(prefix="Irene Vale, ")
 
     step("a card click opens the reader")
@@ -95,8 +85,7 @@ def scenario():
     app.wait(name=subject, role="heading")
     app.wait_gone(prefix="Tomas Reed, ")
     # This message is long: the reader grows wider and taller than the list.
-    wait_until("the reader size", lambda: (lambda e: e and e[2] > LIST[0] and e[3] > LIST[1])(black_extent()),
-               timeout=3)
+    wait_for_surface("the reader size", lambda e: e[2] > LIST[0] and e[3] > LIST[1], timeout=3)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ case is covered by the live link's own tests and left out here."""
 import os
 import time
 
-from notch_e2e import App, Service, black_extent, click_on, fail, move_to, near, run, step, wait_until
+from notch_e2e import App, Service, click_on, fail, move_to, run, sized, step, wait_for_surface
 
 LIST = (440, 402)
 
@@ -34,10 +34,9 @@ def scenario():
     app = App()
 
     step("open the live inbox and keep it open")
-    wait_until("the collapsed strip", lambda: (lambda e: e and e[3] == 24 and e[1] == 0)(black_extent()), timeout=15)
+    wait_for_surface("the collapsed strip", lambda e: e[1] == 0 and e[3] == 24, timeout=15)
     move_to(960, 12)
-    wait_until("the list to open", lambda: (lambda e: e and near(e[2], LIST[0]) and near(e[3], LIST[1]))(black_extent()),
-               timeout=3)
+    wait_for_surface("the list to open", sized(*LIST), timeout=3)
     click_on(app.wait(prefix="Tavrin, "), dx=-150)
     time.sleep(0.7)  # the single click counts once the double-click interval has passed
     app.wait(prefix="Mira Ostrova, ")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers for the whole-program runs: a private X server with a compositor, a private session
 # bus with the accessibility registry, pointer and keyboard through xdotool, screenshots, and cleanup
 # of everything we start.
@@ -67,7 +68,8 @@ e2e_start_display() {
   e2e_spawn xvfb Xvfb -displayfd "$fd" -screen 0 1920x1080x24 -nolisten tcp -wr -noreset
   exec {fd}>&-
   e2e_wait_for 15 "Xvfb to pick a display" grep -q '[0-9]' "$numfile"
-  export DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+  DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+  export DISPLAY
   e2e_wait_for 15 "Xvfb on $DISPLAY" xdpyinfo
   if [ -z "${E2E_NO_COMPOSITOR:-}" ]; then
     e2e_spawn xcompmgr xcompmgr
@@ -95,7 +97,7 @@ e2e_start_bus() {
   # The accessibility bus socket lives under XDG_RUNTIME_DIR, else under ~/.cache shared by every run.
   if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ -z "${E2E_SHARED_BUS:-}" ]; then
     export XDG_RUNTIME_DIR="$E2E_TMP/run"
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
   fi
   if [ -z "${E2E_SHARED_BUS:-}" ]; then
     local addrfile="$E2E_TMP/bus-address" fd

@@ -7,14 +7,10 @@ import os
 import subprocess
 import time
 
-from notch_e2e import (App, Service, black_extent, click_on, fail, key, move_to, near, run, step, text_of,
-                       type_text, wait_until)
+from notch_e2e import (App, Service, click_on, fail, key, move_to, run, sized, step, text_of, type_text,
+                       wait_for_surface, wait_until)
 
 LIST = (440, 402)
-
-
-def is_size(extent, size):
-    return extent is not None and near(extent[2], size[0]) and near(extent[3], size[1])
 
 
 def card_for(app, message):
@@ -28,9 +24,9 @@ def scenario():
     me = account["name"] if "name" in account else None
 
     step("starts collapsed; hovering the strip opens the list; a click keeps it open")
-    wait_until("the collapsed strip", lambda: (lambda e: e and e[3] == 24 and e[1] == 0)(black_extent()), timeout=15)
+    wait_for_surface("the collapsed strip", lambda e: e[1] == 0 and e[3] == 24, timeout=15)
     move_to(960, 12)
-    wait_until("the list to open", lambda: is_size(black_extent(), LIST), timeout=3)
+    wait_for_surface("the list to open", sized(*LIST), timeout=3)
     click_on(app.wait(prefix="Tavrin, "), dx=-150)
     # The single click counts once the double-click interval (400 ms) has passed.
     time.sleep(0.7)

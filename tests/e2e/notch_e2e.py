@@ -116,6 +116,18 @@ def black_extent():
     return Shot().black_extent()
 
 
+def wait_for_surface(what, test, timeout=5.0):
+    """Waits until the surface's extent passes test(extent); returns the extent."""
+    def check():
+        extent = black_extent()
+        return extent if extent is not None and test(extent) else None
+    return wait_until(what, check, timeout)
+
+
+def sized(width, height, tolerance=2):
+    return lambda e: near(e[2], width, tolerance) and near(e[3], height, tolerance)
+
+
 def text_colour(pixels):
     """"pink" or "white" for the text pixels of a small label, else None. The glyph cores decide:
     white text at 85 % is an even grey (about 202), the focus pink at 85 % is about (188, 145, 155);
