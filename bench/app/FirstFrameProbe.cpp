@@ -1,22 +1,19 @@
 // app-bench-probe X Y -- program args...
 // Spawns the program and polls one pixel of the root window until it is black; prints
 // "<milliseconds> <pid>" and leaves the program running for the caller to measure and stop.
-#include <xcb/xcb.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 extern char** environ;
 
-static bool pixelIsBlack(xcb_connection_t* c, xcb_window_t root, int x, int y)
-{
+static bool pixelIsBlack(xcb_connection_t* c, xcb_window_t root, int x, int y) {
     xcb_get_image_reply_t* image = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
     if (!image)
@@ -28,8 +25,7 @@ static bool pixelIsBlack(xcb_connection_t* c, xcb_window_t root, int x, int y)
     return black;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 5 || std::strcmp(argv[3], "--") != 0) {
         std::fprintf(stderr, "usage: app-bench-probe X Y -- program args...\n");
         return 2;
@@ -80,7 +76,8 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.1f %d\n", ms, int(pid));
     xcb_destroy_window(c, desktop);
     xcb_disconnect(c);

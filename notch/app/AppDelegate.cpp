@@ -23,13 +23,11 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyleHints>
-
 #include <cmath>
 
 static const QUrl notchViewUrl(QStringLiteral("qrc:/qt/qml/TavrinNotch/qml/NotchView.qml"));
 
-AppDelegate::Options AppDelegate::optionsFromArguments(const QStringList& arguments)
-{
+AppDelegate::Options AppDelegate::optionsFromArguments(const QStringList& arguments) {
     Options options;
     options.demo = arguments.contains(QStringLiteral("--demo"));
     // Only meaningful on the demo inbox; ignored in live mode.
@@ -38,8 +36,7 @@ AppDelegate::Options AppDelegate::optionsFromArguments(const QStringList& argume
 }
 
 AppDelegate::AppDelegate(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_inbox(std::make_unique<Inbox>(!m_options.demo))
-{
+    : QObject(parent), m_options(std::move(options)), m_inbox(std::make_unique<Inbox>(!m_options.demo)) {
     m_geometry = std::make_unique<NotchGeometry>(m_inbox.get());
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setTimerType(Qt::PreciseTimer);
@@ -48,8 +45,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     connect(&m_demoArrival, &QTimer::timeout, this, [this] { m_inbox->simulate(InboxScope::demoTeam()); });
 }
 
-AppDelegate::~AppDelegate()
-{
+AppDelegate::~AppDelegate() {
     willTerminate();
     // The inbox's callbacks point back here; the panel's view reads the inbox until it is gone.
     m_inbox->onHoverStateChange = nullptr;
@@ -58,21 +54,18 @@ AppDelegate::~AppDelegate()
     m_engine.reset();
 }
 
-double AppDelegate::now() const
-{
+double AppDelegate::now() const {
     if (m_options.clock)
         return m_options.clock();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-QPointF AppDelegate::cursor() const
-{
+QPointF AppDelegate::cursor() const {
     return m_testCursor ? *m_testCursor : QPointF(QCursor::pos());
 }
 
-void AppDelegate::launch()
-{
+void AppDelegate::launch() {
     // The panel; its root view gets the inbox, the geometry and the colours.
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -171,9 +164,8 @@ void AppDelegate::launch()
         m_pointer = std::make_unique<X11PointerMonitor>();
         if (m_pointer->start()) {
             connect(m_pointer.get(), &X11PointerMonitor::moved, this, &AppDelegate::scheduleHoverRefresh);
-            connect(m_pointer.get(), &X11PointerMonitor::pressed, this, [this](int button) {
-                dismissOnOutsideClick(button);
-            });
+            connect(m_pointer.get(), &X11PointerMonitor::pressed, this,
+                    [this](int button) { dismissOnOutsideClick(button); });
         } else {
             m_pointer.reset();
         }
@@ -188,14 +180,12 @@ void AppDelegate::launch()
     updateHover();
 }
 
-void AppDelegate::setReduceMotion(bool reduce)
-{
+void AppDelegate::setReduceMotion(bool reduce) {
     if (m_panel && m_panel->rootObject())
         m_panel->rootObject()->setProperty("reduceMotion", reduce);
 }
 
-void AppDelegate::positionPanel()
-{
+void AppDelegate::positionPanel() {
     QList<PanelPlacement::Screen> screens;
     const QList<QScreen*> qscreens = QGuiApplication::screens();
     for (QScreen* screen : qscreens)
@@ -209,21 +199,20 @@ void AppDelegate::positionPanel()
     m_presentedSize = m_geometry->presentedSize();
     if (m_panel->screen() != qscreens[placement->screen])
         m_panel->setScreen(qscreens[placement->screen]);
-    m_panel->setPosition(QPoint(int(std::lround(placement->origin.x())), int(std::lround(placement->origin.y()))));
+    m_panel->setPosition(
+        QPoint(int(std::lround(placement->origin.x())), int(std::lround(placement->origin.y()))));
     m_panel->followSurface(m_presentedSize, m_inbox->expanded(), m_inbox->hasNotch());
     scheduleHoverRefresh();
 }
 
-bool AppDelegate::pointerInsidePresentedSurface(std::optional<QPointF> point) const
-{
+bool AppDelegate::pointerInsidePresentedSurface(std::optional<QPointF> point) const {
     if (!m_panel)
         return false;
     return HoverIntent::pointerInside(point.value_or(cursor()), m_panel->presentedRect(m_presentedSize),
                                       m_inbox->expanded());
 }
 
-void AppDelegate::onPresentedSizeChange(QSizeF size)
-{
+void AppDelegate::onPresentedSizeChange(QSizeF size) {
     m_presentedSize = size;
     if (!m_panel)
         return;
@@ -233,8 +222,7 @@ void AppDelegate::onPresentedSizeChange(QSizeF size)
     scheduleHoverRefresh();
 }
 
-void AppDelegate::scheduleHoverRefresh()
-{
+void AppDelegate::scheduleHoverRefresh() {
     if (m_hoverRefreshPending)
         return;
     m_hoverRefreshPending = true;
@@ -250,8 +238,7 @@ void AppDelegate::scheduleHoverRefresh()
         Qt::QueuedConnection);
 }
 
-void AppDelegate::updateHover(std::optional<QPointF> point)
-{
+void AppDelegate::updateHover(std::optional<QPointF> point) {
     m_hoverTimer.stop();
     if (m_menuTracking || !m_panel || m_terminated)
         return;
@@ -270,8 +257,7 @@ void AppDelegate::updateHover(std::optional<QPointF> point)
         m_hoverTimer.start(std::max(1, int(std::ceil(*delay * 1000 - 1e-6))));
 }
 
-void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point)
-{
+void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point) {
     const QPointF location = point.value_or(cursor());
     const double interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
     const int clickCount = m_clicks.press(button == 1, location, now(), interval);
@@ -285,28 +271,24 @@ void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point
     }
 }
 
-void AppDelegate::menuBegan()
-{
+void AppDelegate::menuBegan() {
     m_menuTracking = true;
     m_hoverTimer.stop();
 }
 
-void AppDelegate::onPopupTracking(bool open)
-{
+void AppDelegate::onPopupTracking(bool open) {
     if (open)
         menuBegan();
     else
         menuEnded();
 }
 
-void AppDelegate::menuEnded()
-{
+void AppDelegate::menuEnded() {
     m_menuTracking = false;
     updateHover();
 }
 
-void AppDelegate::openInbox(bool fromKeyboard)
-{
+void AppDelegate::openInbox(bool fromKeyboard) {
     auto openNow = [this] {
         m_inbox->setPinned(true);
         m_inbox->open();
@@ -321,13 +303,11 @@ void AppDelegate::openInbox(bool fromKeyboard)
     }
 }
 
-void AppDelegate::simulate()
-{
+void AppDelegate::simulate() {
     m_inbox->simulate(m_inbox->scope().isPersonal() ? InboxScope::demoTeam() : InboxScope::personal());
 }
 
-int AppDelegate::showAlert(const QuitRules::Alert& alert)
-{
+int AppDelegate::showAlert(const QuitRules::Alert& alert) {
     if (m_options.prompt)
         return m_options.prompt(alert);
     QMessageBox box;
@@ -352,14 +332,12 @@ int AppDelegate::showAlert(const QuitRules::Alert& alert)
     return chosen < 0 ? 0 : chosen;
 }
 
-bool AppDelegate::shouldTerminate()
-{
+bool AppDelegate::shouldTerminate() {
     return QuitRules::shouldTerminate(m_inbox->hasUnsentDrafts(), m_inbox->hasSendingReplies(),
                                       [this](const QuitRules::Alert& alert) { return showAlert(alert); });
 }
 
-bool AppDelegate::quit()
-{
+bool AppDelegate::quit() {
     if (!shouldTerminate())
         return false;
     willTerminate();
@@ -367,8 +345,7 @@ bool AppDelegate::quit()
     return true;
 }
 
-void AppDelegate::commitData(QSessionManager& manager)
-{
+void AppDelegate::commitData(QSessionManager& manager) {
     const auto decision = QuitRules::decide(m_inbox->hasUnsentDrafts(), m_inbox->hasSendingReplies());
     if (decision == QuitRules::Decision::terminateNow)
         return;
@@ -383,14 +360,12 @@ void AppDelegate::commitData(QSessionManager& manager)
         manager.cancel();
 }
 
-void AppDelegate::wakeSync()
-{
+void AppDelegate::wakeSync() {
     if (m_inbox->live())
         m_inbox->refresh();
 }
 
-void AppDelegate::willTerminate()
-{
+void AppDelegate::willTerminate() {
     if (m_terminated)
         return;
     m_terminated = true;

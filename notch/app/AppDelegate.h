@@ -10,7 +10,6 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QTimer>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -76,7 +75,6 @@ public slots:
     void onPresentedSizeChange(QSizeF size);
 
 public:
-
     void openInbox(bool fromKeyboard);
     void simulate();
     // Asks to quit: answers whether the app is quitting (the rules may refuse).

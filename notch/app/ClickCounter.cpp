@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-int ClickCounter::press(bool leftButton, QPointF at, double now, double doubleClickInterval)
-{
+int ClickCounter::press(bool leftButton, QPointF at, double now, double doubleClickInterval) {
     if (!leftButton) {
         m_count = 0;
         return 1;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-HoverIntent::Actions HoverIntent::step(bool inside, Flags flags, double now)
-{
+HoverIntent::Actions HoverIntent::step(bool inside, Flags flags, double now) {
     Actions actions;
     const auto stayedLongEnough = [&] { return enteredAt && now - *enteredAt >= engagementThreshold; };
     if (inside) {
@@ -35,8 +34,7 @@ HoverIntent::Actions HoverIntent::step(bool inside, Flags flags, double now)
     return actions;
 }
 
-void HoverIntent::leave(Flags flags, double now, Actions& actions)
-{
+void HoverIntent::leave(Flags flags, double now, Actions& actions) {
     enteredAt.reset();
     if (!exitedAt)
         exitedAt = now;
@@ -49,24 +47,21 @@ void HoverIntent::leave(Flags flags, double now, Actions& actions)
     wasInside = false;
 }
 
-std::optional<double> HoverIntent::nextTimer(Flags flags, double now) const
-{
+std::optional<double> HoverIntent::nextTimer(Flags flags, double now) const {
     if (wasInside || !flags.expanded || flags.pinned || flags.arrival || !exitedAt)
         return std::nullopt;
     return std::max(*exitedAt + grace() - now, shortestTimer);
 }
 
-QRectF HoverIntent::presentedRect(const QRectF& panel, QSizeF presented)
-{
+QRectF HoverIntent::presentedRect(const QRectF& panel, QSizeF presented) {
     return QRectF(panel.center().x() - presented.width() / 2, panel.top(), presented.width(),
                   presented.height());
 }
 
-bool HoverIntent::pointerInside(QPointF point, const QRectF& presented, bool expanded)
-{
+bool HoverIntent::pointerInside(QPointF point, const QRectF& presented, bool expanded) {
     if (!(presented.width() > 0) || !(presented.height() > 0))
         return false;
     const qreal m = expanded ? expandedMargin : collapsedMargin;
-    return point.x() >= presented.left() - m && point.x() <= presented.right() + m
-        && point.y() >= presented.top() && point.y() <= presented.bottom() + m;
+    return point.x() >= presented.left() - m && point.x() <= presented.right() + m &&
+           point.y() >= presented.top() && point.y() <= presented.bottom() + m;
 }

@@ -3,7 +3,6 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-
 #include <optional>
 
 // Hover state of the notch: when the pointer entering opens the surface and how long after it leaves the

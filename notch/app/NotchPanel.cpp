@@ -7,8 +7,7 @@
 #include <QQuickItem>
 #include <QRegion>
 
-NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr)
-{
+NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
@@ -20,8 +19,7 @@ NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr)
     setTitle(QStringLiteral("Tavrin Notch"));
 }
 
-void NotchPanel::present()
-{
+void NotchPanel::present() {
     show();
     raise();
     X11Desktop::applyPanelHints(this);
@@ -31,36 +29,32 @@ void NotchPanel::present()
     followSurface(presented, m_lastExpanded, m_lastHasNotch);
 }
 
-void NotchPanel::makeKey()
-{
+void NotchPanel::makeKey() {
     raise();
     requestActivate();
 }
 
-void NotchPanel::resignKey()
-{
+void NotchPanel::resignKey() {
     // There is no "resign" on X11: handing focus back happens when the user clicks elsewhere. Dropping the
     // focus item keeps typing from landing in the notch meanwhile.
     if (contentItem())
         contentItem()->setFocus(false);
 }
 
-void NotchPanel::setClickThrough(bool on)
-{
+void NotchPanel::setClickThrough(bool on) {
     if (on == m_clickThrough)
         return;
     m_clickThrough = on;
     setFlag(Qt::WindowTransparentForInput, on);
 }
 
-QRectF NotchPanel::presentedRect(QSizeF presented) const
-{
+QRectF NotchPanel::presentedRect(QSizeF presented) const {
     const QRectF panel(position(), QSizeF(width(), height()));
-    return QRectF(panel.center().x() - presented.width() / 2, panel.top(), presented.width(), presented.height());
+    return QRectF(panel.center().x() - presented.width() / 2, panel.top(), presented.width(),
+                  presented.height());
 }
 
-void NotchPanel::setCompositing(bool compositing)
-{
+void NotchPanel::setCompositing(bool compositing) {
     if (compositing == m_compositing)
         return;
     m_compositing = compositing;
@@ -70,8 +64,7 @@ void NotchPanel::setCompositing(bool compositing)
     followSurface(m_lastPresented, m_lastExpanded, m_lastHasNotch);
 }
 
-void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch)
-{
+void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch) {
     if (presented == m_lastPresented && expanded == m_lastExpanded && hasNotch == m_lastHasNotch)
         return;
     m_lastPresented = presented;
@@ -92,8 +85,7 @@ void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch)
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
-bool NotchPanel::event(QEvent* event)
-{
+bool NotchPanel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:

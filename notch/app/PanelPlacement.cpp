@@ -1,7 +1,6 @@
 #include "PanelPlacement.h"
 
-std::optional<PanelPlacement> PanelPlacement::place(const QList<Screen>& screens, QSizeF panelSize)
-{
+std::optional<PanelPlacement> PanelPlacement::place(const QList<Screen>& screens, QSizeF panelSize) {
     if (screens.isEmpty())
         return std::nullopt;
     int chosen = 0;

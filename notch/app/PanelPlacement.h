@@ -4,7 +4,6 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-
 #include <optional>
 
 // Where the notch panel goes and what the notch of its screen measures. Screen coordinates grow

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // Whether the app may quit now, and the alert that asks or refuses otherwise.

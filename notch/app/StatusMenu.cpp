@@ -7,8 +7,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-StatusMenu::StatusMenu(bool demo, QObject* parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
-{
+StatusMenu::StatusMenu(bool demo, QObject* parent) : QObject(parent), m_menu(std::make_unique<QMenu>()) {
     // The key equivalents are the menu's mnemonics: typing o, n or q while it is open chooses the item.
     m_open = m_menu->addAction(QStringLiteral("&Open inbox"));
     m_quit = m_menu->addAction(QStringLiteral("&Quit Tavrin Notch"));
@@ -27,19 +26,16 @@ StatusMenu::StatusMenu(bool demo, QObject* parent) : QObject(parent), m_menu(std
     m_menu->installEventFilter(this);
 }
 
-StatusMenu::~StatusMenu()
-{
+StatusMenu::~StatusMenu() {
     if (m_tray)
         m_tray->hide();
 }
 
-QString StatusMenu::title(const QAction* action)
-{
+QString StatusMenu::title(const QAction* action) {
     return action ? QString(action->text()).remove(QLatin1Char('&')) : QString();
 }
 
-bool StatusMenu::showInTray(const QIcon& icon)
-{
+bool StatusMenu::showInTray(const QIcon& icon) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
     if (!m_tray) {
@@ -56,13 +52,11 @@ bool StatusMenu::showInTray(const QIcon& icon)
     return true;
 }
 
-void StatusMenu::popup(QPoint globalPosition)
-{
+void StatusMenu::popup(QPoint globalPosition) {
     m_menu->popup(globalPosition);
 }
 
-bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
-{
+bool StatusMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_menu.get()) {
         switch (event->type()) {
         case QEvent::KeyPress:

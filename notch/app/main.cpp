@@ -10,8 +10,7 @@
 Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
 
 // Dark scheme with white as the default foreground, for the notch and for the menus and alerts.
-static QPalette darkPalette()
-{
+static QPalette darkPalette() {
     QPalette palette;
     const QColor window(0x24, 0x24, 0x26);
     palette.setColor(QPalette::Window, window);
@@ -35,17 +34,16 @@ static QPalette darkPalette()
 // Without a GPU, OpenGL is emulated on the CPU; for a flat surface like the notch Qt Quick's raster scene
 // graph draws the same for about 40 MB less memory and less CPU per frame. A backend chosen in the
 // environment is left alone.
-static void chooseSceneGraph()
-{
+static void chooseSceneGraph() {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         return;
-    const bool gpu = !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    const bool gpu =
+        !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
     if (!gpu)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     chooseSceneGraph();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrin-notch"));

@@ -4,8 +4,7 @@
 #include "MessageContent.h"
 #include "MessageContentCache.h"
 
-NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m_inbox(inbox)
-{
+NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m_inbox(inbox) {
     // The reader shows what the content cache parsed; the same parse decides whether attachments show.
     m_hasAttachments = [inbox](const Message& message) {
         const SharedMessageContent content = inbox->contentCache().content(message.body);
@@ -21,32 +20,27 @@ NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m
     m_state = compute();
 }
 
-NotchGeometry::~NotchGeometry()
-{
+NotchGeometry::~NotchGeometry() {
     if (m_inbox)
         m_inbox->setReaderResizeRule({});
 }
 
-void NotchGeometry::setAttachmentProbe(AttachmentProbe probe)
-{
+void NotchGeometry::setAttachmentProbe(AttachmentProbe probe) {
     m_hasAttachments = std::move(probe);
     ++m_generation;
     recompute();
 }
 
-void NotchGeometry::messagesWritten()
-{
+void NotchGeometry::messagesWritten() {
     ++m_generation;
     recompute();
 }
 
-QString NotchGeometry::profile() const
-{
+QString NotchGeometry::profile() const {
     return m_inbox ? m_inbox->geometryProfileName() : QStringLiteral("entrance");
 }
 
-QSizeF NotchGeometry::readerSize() const
-{
+QSizeF NotchGeometry::readerSize() const {
     if (!m_inbox)
         return {NotchGeometryRules::listWidth, NotchGeometryRules::listHeight};
     const std::optional<Message> selected = m_inbox->selected();
@@ -74,21 +68,18 @@ QSizeF NotchGeometry::readerSize() const
     return size;
 }
 
-bool NotchGeometry::canResizeReader() const
-{
+bool NotchGeometry::canResizeReader() const {
     if (!m_inbox || !m_inbox->selected())
         return false;
     return readerSize().height() > NotchGeometryRules::listHeight;
 }
 
-void NotchGeometry::toggleReaderSize()
-{
+void NotchGeometry::toggleReaderSize() {
     if (m_inbox)
         m_inbox->toggleReaderSize();
 }
 
-NotchGeometry::State NotchGeometry::compute() const
-{
+NotchGeometry::State NotchGeometry::compute() const {
     State state;
     if (!m_inbox)
         return state;
@@ -110,8 +101,7 @@ NotchGeometry::State NotchGeometry::compute() const
     return state;
 }
 
-void NotchGeometry::recompute()
-{
+void NotchGeometry::recompute() {
     State next = compute();
     if (next == m_state)
         return;

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QUuid>
-
 #include <functional>
 #include <optional>
 
@@ -75,13 +74,12 @@ private:
         qreal contentWidth = 0;
         qreal contentHeight = 0;
         bool canResize = false;
-        friend bool operator==(const State& a, const State& b)
-        {
-            return a.presentation == b.presentation && a.compactWidth == b.compactWidth
-                && a.contentWidth == b.contentWidth && a.contentHeight == b.contentHeight
-                && a.canResize == b.canResize && a.input.expanded == b.input.expanded
-                && a.input.hasNotch == b.input.hasNotch && a.input.topInset == b.input.topInset
-                && a.input.notchWidth == b.input.notchWidth;
+        friend bool operator==(const State& a, const State& b) {
+            return a.presentation == b.presentation && a.compactWidth == b.compactWidth &&
+                   a.contentWidth == b.contentWidth && a.contentHeight == b.contentHeight &&
+                   a.canResize == b.canResize && a.input.expanded == b.input.expanded &&
+                   a.input.hasNotch == b.input.hasNotch && a.input.topInset == b.input.topInset &&
+                   a.input.notchWidth == b.input.notchWidth;
         }
     };
 

@@ -1,7 +1,6 @@
 #include "NotchPresentation.h"
 
-QString NotchPresentation::phaseName(Phase phase)
-{
+QString NotchPresentation::phaseName(Phase phase) {
     switch (phase) {
     case Phase::collapsed:
         return QStringLiteral("collapsed");
@@ -15,8 +14,7 @@ QString NotchPresentation::phaseName(Phase phase)
     return {};
 }
 
-NotchPresentation::Phase NotchGeometryRules::phase(const NotchGeometryInput& in)
-{
+NotchPresentation::Phase NotchGeometryRules::phase(const NotchGeometryInput& in) {
     using Phase = NotchPresentation::Phase;
     if (!in.expanded)
         return Phase::collapsed;
@@ -25,20 +23,17 @@ NotchPresentation::Phase NotchGeometryRules::phase(const NotchGeometryInput& in)
     return in.readerTucked ? Phase::preview : Phase::reader;
 }
 
-qreal NotchGeometryRules::compactWidth(const NotchGeometryInput& in)
-{
+qreal NotchGeometryRules::compactWidth(const NotchGeometryInput& in) {
     if (in.totalUnreadCount > 0)
         return in.notchWidth + 40;
     return in.hasNotch ? in.notchWidth : 0;
 }
 
-qreal NotchGeometryRules::contentWidth(const NotchGeometryInput& in)
-{
+qreal NotchGeometryRules::contentWidth(const NotchGeometryInput& in) {
     return in.hasSelection ? in.readerSize.width() : listWidth;
 }
 
-qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in)
-{
+qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in) {
     if (!in.hasSelection)
         return listHeight;
     if (in.readerTucked)
@@ -46,8 +41,7 @@ qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in)
     return in.readerSize.height();
 }
 
-qreal NotchGeometryRules::height(const NotchGeometryInput& in)
-{
+qreal NotchGeometryRules::height(const NotchGeometryInput& in) {
     if (in.expanded)
         return in.topInset + contentHeight(in) + topRowExtra + bottomMargin;
     if (in.totalUnreadCount == 0 && !in.hasNotch)
@@ -55,8 +49,7 @@ qreal NotchGeometryRules::height(const NotchGeometryInput& in)
     return in.topInset;
 }
 
-NotchPresentation NotchGeometryRules::presentation(const NotchGeometryInput& in)
-{
+NotchPresentation NotchGeometryRules::presentation(const NotchGeometryInput& in) {
     NotchPresentation result;
     result.phase = phase(in);
     const qreal width = in.expanded ? contentWidth(in) + 2 * horizontalMargin : compactWidth(in);

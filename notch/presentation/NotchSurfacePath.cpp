@@ -7,8 +7,7 @@
 static constexpr qreal cornerReach = 1.28;
 static constexpr qreal cornerControl = 0.355 / 1.28;
 
-QPainterPath NotchSurfacePath::path(QSizeF size, qreal topRadius, qreal bottomRadius)
-{
+QPainterPath NotchSurfacePath::path(QSizeF size, qreal topRadius, qreal bottomRadius) {
     const qreal w = std::max(size.width(), qreal(0));
     const qreal h = std::max(size.height(), qreal(0));
     QPainterPath path;

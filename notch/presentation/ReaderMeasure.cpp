@@ -4,30 +4,26 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QTextOption>
-
 #include <algorithm>
 
 static const QLatin1String filesFence("```tavrin-files-v1");
 static const QLatin1String photosFence("```tavrin-photos-v1");
 
-QFont ReaderMeasure::bodyFont()
-{
+QFont ReaderMeasure::bodyFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(13);
     font.setWeight(QFont::Normal);
     return font;
 }
 
-QFont ReaderMeasure::subjectFont()
-{
+QFont ReaderMeasure::subjectFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(18);
     font.setWeight(QFont::DemiBold);
     return font;
 }
 
-QString ReaderMeasure::joinedText(const QStringList& texts)
-{
+QString ReaderMeasure::joinedText(const QStringList& texts) {
     QString joined;
     for (const QString& text : texts) {
         if (joined.size() > maxCharacters - 1)
@@ -49,8 +45,7 @@ QString ReaderMeasure::joinedText(const QStringList& texts)
     return joined;
 }
 
-qreal ReaderMeasure::textHeight(const QString& text, const QFont& font, qreal width, qreal spacing)
-{
+qreal ReaderMeasure::textHeight(const QString& text, const QFont& font, qreal width, qreal spacing) {
     if (text.isEmpty())
         return 0;
     QStringList paragraphs = text.split(QLatin1Char('\n'));
@@ -78,8 +73,7 @@ qreal ReaderMeasure::textHeight(const QString& text, const QFont& font, qreal wi
     return height;
 }
 
-QSizeF ReaderMeasure::measure(const Input& input)
-{
+QSizeF ReaderMeasure::measure(const Input& input) {
     if (input.hasAttachments)
         return {620, 660};
     const QString joined = joinedText(input.texts);

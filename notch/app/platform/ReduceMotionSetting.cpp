@@ -20,16 +20,14 @@ static const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interfac
 static const QString enableAnimations = QStringLiteral("enable-animations");
 
 // Portal values arrive wrapped once or twice in variants depending on the method.
-static QVariant unwrap(QVariant value)
-{
+static QVariant unwrap(QVariant value) {
     while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
 }
 
 std::optional<bool> ReduceMotionSetting::fromPortal(const QString& nameSpace, const QString& key,
-                                                    const QVariant& value)
-{
+                                                    const QVariant& value) {
     const QVariant plain = unwrap(value);
     if (!plain.isValid())
         return std::nullopt;
@@ -40,8 +38,7 @@ std::optional<bool> ReduceMotionSetting::fromPortal(const QString& nameSpace, co
     return std::nullopt;
 }
 
-ReduceMotionSetting::ReduceMotionSetting(QObject* parent) : QObject(parent)
-{
+ReduceMotionSetting::ReduceMotionSetting(QObject* parent) : QObject(parent) {
     watchGnomeSettings();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -52,30 +49,30 @@ ReduceMotionSetting::ReduceMotionSetting(QObject* parent) : QObject(parent)
     read(appearance, reducedMotion);
 }
 
-void ReduceMotionSetting::read(const QString& nameSpace, const QString& key)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                       QStringLiteral("Read"));
+void ReduceMotionSetting::read(const QString& nameSpace, const QString& key) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     call << nameSpace << key;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, nameSpace, key](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        QDBusPendingReply<QVariant> reply = *w;
-        if (reply.isError())
-            return;
-        const std::optional<bool> reduce = fromPortal(nameSpace, key, reply.value());
-        if (!reduce)
-            return;
-        if (nameSpace == appearance)
-            m_portalKnown = true;
-        else if (m_portalKnown)
-            return;
-        set(*reduce);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, nameSpace, key](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                QDBusPendingReply<QVariant> reply = *w;
+                if (reply.isError())
+                    return;
+                const std::optional<bool> reduce = fromPortal(nameSpace, key, reply.value());
+                if (!reduce)
+                    return;
+                if (nameSpace == appearance)
+                    m_portalKnown = true;
+                else if (m_portalKnown)
+                    return;
+                set(*reduce);
+            });
 }
 
-void ReduceMotionSetting::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
-{
+void ReduceMotionSetting::settingChanged(const QString& nameSpace, const QString& key,
+                                         const QDBusVariant& value) {
     const std::optional<bool> reduce = fromPortal(nameSpace, key, value.variant());
     if (!reduce)
         return;
@@ -86,24 +83,21 @@ void ReduceMotionSetting::settingChanged(const QString& nameSpace, const QString
     set(*reduce);
 }
 
-void ReduceMotionSetting::set(bool reduce)
-{
+void ReduceMotionSetting::set(bool reduce) {
     if (reduce == m_reduce)
         return;
     m_reduce = reduce;
     emit reduceMotionChanged();
 }
 
-ReduceMotionSetting::~ReduceMotionSetting()
-{
+ReduceMotionSetting::~ReduceMotionSetting() {
     if (m_gsettings) {
         g_signal_handlers_disconnect_by_data(m_gsettings, this);
         g_object_unref(m_gsettings);
     }
 }
 
-void ReduceMotionSetting::watchGnomeSettings()
-{
+void ReduceMotionSetting::watchGnomeSettings() {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source)
         return;
@@ -121,14 +115,12 @@ void ReduceMotionSetting::watchGnomeSettings()
     gnomeAnimationsChanged(g_settings_get_boolean(settings, "enable-animations"));
 }
 
-void ReduceMotionSetting::onGSettingsChanged(void* settings, const char*, void* self)
-{
+void ReduceMotionSetting::onGSettingsChanged(void* settings, const char*, void* self) {
     static_cast<ReduceMotionSetting*>(self)->gnomeAnimationsChanged(
         g_settings_get_boolean(static_cast<GSettings*>(settings), "enable-animations"));
 }
 
-void ReduceMotionSetting::gnomeAnimationsChanged(bool enabled)
-{
+void ReduceMotionSetting::gnomeAnimationsChanged(bool enabled) {
     if (!m_portalKnown)
         set(!enabled);
 }

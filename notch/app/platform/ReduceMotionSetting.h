@@ -3,7 +3,6 @@
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 class QDBusPendingCallWatcher;
@@ -22,7 +21,8 @@ public:
     bool reduceMotion() const { return m_reduce; }
 
     // Interprets one setting value; empty when the value says nothing about motion.
-    static std::optional<bool> fromPortal(const QString& nameSpace, const QString& key, const QVariant& value);
+    static std::optional<bool> fromPortal(const QString& nameSpace, const QString& key,
+                                          const QVariant& value);
 
 signals:
     void reduceMotionChanged();
@@ -38,6 +38,6 @@ private:
     static void onGSettingsChanged(void* settings, const char* key, void* self);
 
     bool m_reduce = false;
-    bool m_portalKnown = false; // the portal answered for `reduced-motion`: it wins over GNOME's key
+    bool m_portalKnown = false;  // the portal answered for `reduced-motion`: it wins over GNOME's key
     void* m_gsettings = nullptr; // GSettings*, when the GNOME schema is installed
 };

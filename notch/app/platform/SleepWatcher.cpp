@@ -6,21 +6,18 @@ static const QString login1 = QStringLiteral("org.freedesktop.login1");
 static const QString login1Path = QStringLiteral("/org/freedesktop/login1");
 static const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 
-SleepWatcher::SleepWatcher(QObject* parent) : QObject(parent)
-{
+SleepWatcher::SleepWatcher(QObject* parent) : QObject(parent) {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (bus.isConnected())
-        m_connected = bus.connect(login1, login1Path, managerInterface, QStringLiteral("PrepareForSleep"), this,
-                                  SLOT(prepareForSleep(bool)));
+        m_connected = bus.connect(login1, login1Path, managerInterface, QStringLiteral("PrepareForSleep"),
+                                  this, SLOT(prepareForSleep(bool)));
 }
 
-SleepWatcher::~SleepWatcher()
-{
+SleepWatcher::~SleepWatcher() {
     stop();
 }
 
-void SleepWatcher::stop()
-{
+void SleepWatcher::stop() {
     if (!m_connected)
         return;
     m_connected = false;
@@ -29,8 +26,7 @@ void SleepWatcher::stop()
                                             SLOT(prepareForSleep(bool)));
 }
 
-void SleepWatcher::prepareForSleep(bool sleeping)
-{
+void SleepWatcher::prepareForSleep(bool sleeping) {
     if (!sleeping)
         emit woke();
 }

@@ -2,19 +2,15 @@
 
 #include <QGuiApplication>
 #include <QWindow>
-
+#include <cstring>
 #include <xcb/xcb.h>
 
-#include <cstring>
-
-static xcb_connection_t* connection()
-{
+static xcb_connection_t* connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
-static xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
+static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     if (!reply)
@@ -24,20 +20,17 @@ static xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return result;
 }
 
-static xcb_window_t rootOf(xcb_connection_t* c)
-{
+static xcb_window_t rootOf(xcb_connection_t* c) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
     return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-bool X11Desktop::available()
-{
+bool X11Desktop::available() {
     return connection() != nullptr;
 }
 
-bool X11Desktop::compositingActive()
-{
+bool X11Desktop::compositingActive() {
     xcb_connection_t* c = connection();
     if (!c)
         return true; // other platforms compose (Wayland) or draw transparency themselves
@@ -51,8 +44,7 @@ bool X11Desktop::compositingActive()
     return owned;
 }
 
-static bool windowManagerRunning(xcb_connection_t* c, xcb_window_t root)
-{
+static bool windowManagerRunning(xcb_connection_t* c, xcb_window_t root) {
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
@@ -62,8 +54,7 @@ static bool windowManagerRunning(xcb_connection_t* c, xcb_window_t root)
 }
 
 static void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
-                       uint32_t d0, uint32_t d1, uint32_t d2)
-{
+                       uint32_t d0, uint32_t d1, uint32_t d2) {
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -78,8 +69,7 @@ static void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t wind
                    reinterpret_cast<const char*>(&event));
 }
 
-void X11Desktop::applyPanelHints(QWindow* window)
-{
+void X11Desktop::applyPanelHints(QWindow* window) {
     xcb_connection_t* c = connection();
     if (!c || !window)
         return;

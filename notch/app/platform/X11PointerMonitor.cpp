@@ -2,27 +2,22 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-
+#include <cstdlib>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
-#include <cstdlib>
-
-static xcb_connection_t* xcbConnection()
-{
+static xcb_connection_t* xcbConnection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
 X11PointerMonitor::X11PointerMonitor(QObject* parent) : QObject(parent) {}
 
-X11PointerMonitor::~X11PointerMonitor()
-{
+X11PointerMonitor::~X11PointerMonitor() {
     stop();
 }
 
-static bool selectRaw(xcb_connection_t* c, bool on)
-{
+static bool selectRaw(xcb_connection_t* c, bool on) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
     if (!it.rem)
@@ -33,8 +28,8 @@ static bool selectRaw(xcb_connection_t* c, bool on)
     } mask;
     mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     mask.head.mask_len = 1;
-    mask.mask = on ? (XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
-                      | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)
+    mask.mask = on ? (XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                      XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)
                    : 0;
     xcb_void_cookie_t cookie = xcb_input_xi_select_events_checked(c, it.data->root, 1, &mask.head);
     xcb_generic_error_t* error = xcb_request_check(c, cookie);
@@ -43,8 +38,7 @@ static bool selectRaw(xcb_connection_t* c, bool on)
     return ok;
 }
 
-bool X11PointerMonitor::start()
-{
+bool X11PointerMonitor::start() {
     if (m_running)
         return true;
     xcb_connection_t* c = xcbConnection();
@@ -55,8 +49,8 @@ bool X11PointerMonitor::start()
         return false;
     xcb_input_xi_query_version_reply_t* version =
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
-    const bool recent = version && (version->major_version > 2
-                                    || (version->major_version == 2 && version->minor_version >= 2));
+    const bool recent = version && (version->major_version > 2 ||
+                                    (version->major_version == 2 && version->minor_version >= 2));
     free(version);
     if (!recent || !selectRaw(c, true))
         return false;
@@ -66,8 +60,7 @@ bool X11PointerMonitor::start()
     return true;
 }
 
-void X11PointerMonitor::stop()
-{
+void X11PointerMonitor::stop() {
     if (!m_running)
         return;
     m_running = false;
@@ -79,8 +72,7 @@ void X11PointerMonitor::stop()
     }
 }
 
-bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
+bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (!m_running || eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);

@@ -1,20 +1,20 @@
 #include "AppDelegate.h"
+
 #include "Inbox.h"
 #include "NotchGeometry.h"
 #include "NotchPanel.h"
 #include "StatusMenu.h"
 #include "platform/ReduceMotionSetting.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QSignalSpy>
-
-#include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -32,8 +32,7 @@ class AppDelegateTest : public QObject {
 
         // The demo's launch arrival holds the notch open; most tests keep it far away.
         explicit Fixture(QStringList arguments = {QStringLiteral("--demo")},
-                         std::chrono::milliseconds arrivalDelay = std::chrono::hours(1))
-        {
+                         std::chrono::milliseconds arrivalDelay = std::chrono::hours(1)) {
             AppDelegate::Options options = AppDelegate::optionsFromArguments(arguments);
             options.demoArrivalDelay = arrivalDelay;
             options.clock = [this] { return clock; };
@@ -48,21 +47,18 @@ class AppDelegateTest : public QObject {
         }
         Inbox& inbox() { return *app->inbox(); }
         // Collapses and waits until the surface reports its collapsed size.
-        void collapse()
-        {
+        void collapse() {
             inbox().close();
             QTRY_COMPARE(app->presentedSize(), app->geometry()->presentedSize());
         }
-        void pointer(QPointF at)
-        {
+        void pointer(QPointF at) {
             app->setTestCursor(at);
             app->updateHover();
         }
     };
 
 private slots:
-    void demoLaunch()
-    {
+    void demoLaunch() {
         Fixture f({QStringLiteral("--demo")}, std::chrono::milliseconds(50));
         QVERIFY(f.inbox().expanded());
         QVERIFY(f.inbox().pinned());
@@ -70,7 +66,8 @@ private slots:
         QStringList titles;
         for (QAction* item : items)
             titles << StatusMenu::title(item);
-        QCOMPARE(titles, (QStringList{QStringLiteral("Open inbox"), QStringLiteral("Simulate message in another inbox"),
+        QCOMPARE(titles, (QStringList{QStringLiteral("Open inbox"),
+                                      QStringLiteral("Simulate message in another inbox"),
                                       QStringLiteral("Quit Tavrin Notch")}));
         // The panel hangs from the top centre of the screen.
         QCOMPARE(f.app->panel()->position(), QPoint(40, 0));
@@ -80,26 +77,25 @@ private slots:
         QCOMPARE(f.inbox().unreadCount(InboxScope::demoTeam()), before + 1);
     }
 
-    void argumentsAnywhere()
-    {
-        auto options = AppDelegate::optionsFromArguments(
-            {QStringLiteral("tavrin-notch"), QStringLiteral("--visualization-demo"), QStringLiteral("--demo")});
+    void argumentsAnywhere() {
+        auto options = AppDelegate::optionsFromArguments({QStringLiteral("tavrin-notch"),
+                                                          QStringLiteral("--visualization-demo"),
+                                                          QStringLiteral("--demo")});
         QVERIFY(options.demo && options.visualizationDemo);
-        options = AppDelegate::optionsFromArguments({QStringLiteral("tavrin-notch"), QStringLiteral("--visualization-demo")});
+        options = AppDelegate::optionsFromArguments(
+            {QStringLiteral("tavrin-notch"), QStringLiteral("--visualization-demo")});
         QVERIFY(!options.demo && !options.visualizationDemo);
         QCOMPARE(StatusMenu(false).menu()->actions().size(), 2);
     }
 
-    void visualizationDemoOpensTheSample()
-    {
+    void visualizationDemoOpensTheSample() {
         Fixture f({QStringLiteral("--demo"), QStringLiteral("--visualization-demo")});
         QCOMPARE(f.inbox().messages().first().id, Inbox::visualizationSample().id);
         QCOMPARE(f.inbox().selectedID(), std::optional<QUuid>(Inbox::visualizationSample().id));
         QVERIFY(f.inbox().expanded() && f.inbox().pinned());
     }
 
-    void hoverOpensAndClosesOnTheClock()
-    {
+    void hoverOpensAndClosesOnTheClock() {
         Fixture f;
         f.collapse();
         QCOMPARE(f.app->presentedSize(), QSizeF(180, 24)); // demo: unread, no notch
@@ -115,14 +111,14 @@ private slots:
         QVERIFY(f.inbox().expanded());
         QVERIFY(f.app->panel()->clickThrough());
         QVERIFY(f.app->hoverTimerActive());
-        QVERIFY2(f.app->hoverTimerRemaining() <= 120, qPrintable(QString::number(f.app->hoverTimerRemaining())));
+        QVERIFY2(f.app->hoverTimerRemaining() <= 120,
+                 qPrintable(QString::number(f.app->hoverTimerRemaining())));
         f.clock += 0.12;
         f.app->updateHover();
         QVERIFY(!f.inbox().expanded());
     }
 
-    void menusFreezeHover()
-    {
+    void menusFreezeHover() {
         Fixture f;
         f.collapse();
         f.app->menuBegan();
@@ -132,8 +128,7 @@ private slots:
         QVERIFY(f.inbox().expanded());
     }
 
-    void outsideClicks()
-    {
+    void outsideClicks() {
         Fixture f;
         f.inbox().setPinned(false);
         QTRY_COMPARE(f.app->presentedSize(), QSizeF(440, 402));
@@ -166,8 +161,7 @@ private slots:
         QVERIFY(!f.inbox().expanded());
     }
 
-    void selectionClearsDraftAndReplyStatus()
-    {
+    void selectionClearsDraftAndReplyStatus() {
         Fixture f;
         f.inbox().select(f.inbox().messages().at(0));
         f.inbox().setDirectDraft(QStringLiteral("for the first"));
@@ -177,8 +171,7 @@ private slots:
         QVERIFY(!f.inbox().replyStatus());
     }
 
-    void simulateGoesToTheOtherInbox()
-    {
+    void simulateGoesToTheOtherInbox() {
         Fixture f;
         f.inbox().switchScope(InboxScope::demoTeam());
         const int personal = f.inbox().unreadCount(InboxScope::personal());
@@ -186,8 +179,7 @@ private slots:
         QCOMPARE(f.inbox().unreadCount(InboxScope::personal()), personal + 1);
     }
 
-    void keyboardOpenDoesNotAnimate()
-    {
+    void keyboardOpenDoesNotAnimate() {
         Fixture f;
         f.collapse();
         QQuickItem* root = f.app->panel()->rootObject();
@@ -200,8 +192,7 @@ private slots:
         QTRY_COMPARE(root->property("presentedSize").toSizeF(), QSizeF(440, 402));
     }
 
-    void menuKeysAreKeyboardChanges()
-    {
+    void menuKeysAreKeyboardChanges() {
         StatusMenu menu(true);
         QSignalSpy opens(&menu, &StatusMenu::openInboxRequested);
         QSignalSpy simulates(&menu, &StatusMenu::simulateRequested);
@@ -223,8 +214,7 @@ private slots:
         QCOMPARE(opens.at(1).at(0).toBool(), false);
     }
 
-    void reduceMotionValues_data()
-    {
+    void reduceMotionValues_data() {
         QTest::addColumn<QString>("nameSpace");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
@@ -232,17 +222,19 @@ private slots:
         const QString appearance = QStringLiteral("org.freedesktop.appearance");
         const QString gnome = QStringLiteral("org.gnome.desktop.interface");
         QTest::newRow("portal reduce") << appearance << QStringLiteral("reduced-motion") << QVariant(1u) << 1;
-        QTest::newRow("portal no preference") << appearance << QStringLiteral("reduced-motion") << QVariant(0u) << 0;
+        QTest::newRow("portal no preference")
+            << appearance << QStringLiteral("reduced-motion") << QVariant(0u) << 0;
         QTest::newRow("portal, wrapped twice")
             << appearance << QStringLiteral("reduced-motion")
             << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(1u))))) << 1;
-        QTest::newRow("gnome animations off") << gnome << QStringLiteral("enable-animations") << QVariant(false) << 1;
-        QTest::newRow("gnome animations on") << gnome << QStringLiteral("enable-animations") << QVariant(true) << 0;
+        QTest::newRow("gnome animations off")
+            << gnome << QStringLiteral("enable-animations") << QVariant(false) << 1;
+        QTest::newRow("gnome animations on")
+            << gnome << QStringLiteral("enable-animations") << QVariant(true) << 0;
         QTest::newRow("other key") << appearance << QStringLiteral("color-scheme") << QVariant(1u) << -1;
     }
 
-    void reduceMotionValues()
-    {
+    void reduceMotionValues() {
         QFETCH(QString, nameSpace);
         QFETCH(QString, key);
         QFETCH(QVariant, value);
@@ -251,8 +243,7 @@ private slots:
         QCOMPARE(result.has_value() ? int(*result) : -1, reduce);
     }
 
-    void gnomeAnimationSettingIsFollowed()
-    {
+    void gnomeAnimationSettingIsFollowed() {
         // GSettings' key-file backend stands in for the desktop's settings store.
         QTemporaryDir config;
         QVERIFY(config.isValid());
@@ -261,22 +252,22 @@ private slots:
         auto write = [&](bool animations) {
             QFile file(keyfile);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(QByteArray("[org/gnome/desktop/interface]\nenable-animations=")
-                       + (animations ? "true" : "false") + "\n");
+            file.write(QByteArray("[org/gnome/desktop/interface]\nenable-animations=") +
+                       (animations ? "true" : "false") + "\n");
         };
         write(false);
         qputenv("GSETTINGS_BACKEND", "keyfile");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         // No portal: a desktop session's portal would answer first.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(config.filePath(QStringLiteral("no-bus"))).prepend("unix:path="));
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                QFile::encodeName(config.filePath(QStringLiteral("no-bus"))).prepend("unix:path="));
         ReduceMotionSetting setting;
         QVERIFY(setting.reduceMotion());
         write(true);
         QTRY_VERIFY(!setting.reduceMotion());
     }
 
-    void quitAsksWhileDraftsAreUnsent()
-    {
+    void quitAsksWhileDraftsAreUnsent() {
         Fixture f;
         f.inbox().setDirectDraft(QStringLiteral("half a thought"));
         QVERIFY(!f.app->quit()); // the prompt answers "Keep Editing"
@@ -285,8 +276,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegateTest test;

@@ -1,9 +1,9 @@
-#include "ClickCounter.h"
 #include "HoverIntent.h"
+
+#include "ClickCounter.h"
 #include "PanelPlacement.h"
 
 #include <QTest>
-
 #include <vector>
 
 // Drives HoverIntent the way the delegate does, on a virtual clock: every check performs the actions,
@@ -14,8 +14,7 @@ struct HoverSim {
     std::optional<double> timerAt;
     bool inside = false;
 
-    void check(double t)
-    {
+    void check(double t) {
         const HoverIntent::Actions actions = intent.step(inside, flags, t);
         if (actions.expand)
             flags.expanded = true;
@@ -26,8 +25,7 @@ struct HoverSim {
         const auto delay = intent.nextTimer(flags, t);
         timerAt = delay ? std::optional<double>(t + *delay) : std::nullopt;
     }
-    void advanceTo(double t)
-    {
+    void advanceTo(double t) {
         while (timerAt && *timerAt <= t)
             check(*timerAt);
     }
@@ -45,8 +43,7 @@ class HoverIntentTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void script_data()
-    {
+    void script_data() {
         QTest::addColumn<bool>("pinned");
         QTest::addColumn<bool>("arrival");
         QTest::addColumn<std::vector<Step>>("steps");
@@ -54,7 +51,8 @@ private slots:
         QTest::newRow("short visit closes 0.12 s after leaving")
             << false << false << std::vector<Step>{{0, 'i'}, {0, 'O'}, {0.3, 'o'}, {0.41, 'O'}, {0.425, 'C'}};
         QTest::newRow("engaged visit closes 0.5 s after leaving")
-            << false << false << std::vector<Step>{{0, 'i'}, {0.7, 'i'}, {0.8, 'o'}, {1.29, 'O'}, {1.305, 'C'}};
+            << false << false
+            << std::vector<Step>{{0, 'i'}, {0.7, 'i'}, {0.8, 'o'}, {1.29, 'O'}, {1.305, 'C'}};
         QTest::newRow("engagement is measured at the leaving check")
             << false << false << std::vector<Step>{{0, 'i'}, {0.7, 'o'}, {1.19, 'O'}, {1.205, 'C'}};
         QTest::newRow("not engaged just under the threshold")
@@ -62,19 +60,18 @@ private slots:
         QTest::newRow("returning within the grace keeps it open")
             << false << false << std::vector<Step>{{0, 'i'}, {0.3, 'o'}, {0.35, 'i'}, {2, 'O'}};
         QTest::newRow("returning keeps the engaged grace")
-            << false << false
-            << std::vector<Step>{{0, 'i'}, {0.7, 'i'}, {0.8, 'o'}, {0.9, 'i'}, {0.95, 'o'}, {1.44, 'O'}, {1.455, 'C'}};
+            << false << false << std::vector<Step>{{0, 'i'},    {0.7, 'i'},  {0.8, 'o'},  {0.9, 'i'},
+                                                   {0.95, 'o'}, {1.44, 'O'}, {1.455, 'C'}};
         QTest::newRow("pinned never closes by hover")
             << true << false << std::vector<Step>{{0, 'i'}, {0.3, 'o'}, {5, 'O'}, {6, 'o'}, {7, 'O'}};
         QTest::newRow("an arrival holds it open")
             << false << true << std::vector<Step>{{0, 'i'}, {0.3, 'o'}, {5, 'O'}};
         QTest::newRow("closed under a resting pointer stays closed until it leaves and returns")
-            << false << false
-            << std::vector<Step>{{0, 'i'}, {0.5, 'x'}, {0.6, 'i'}, {0.7, 'C'}, {0.8, 'o'}, {0.9, 'i'}, {0.9, 'O'}};
+            << false << false << std::vector<Step>{{0, 'i'},   {0.5, 'x'}, {0.6, 'i'}, {0.7, 'C'},
+                                                   {0.8, 'o'}, {0.9, 'i'}, {0.9, 'O'}};
     }
 
-    void script()
-    {
+    void script() {
         QFETCH(bool, pinned);
         QFETCH(bool, arrival);
         QFETCH(std::vector<Step>, steps);
@@ -103,8 +100,7 @@ private slots:
         }
     }
 
-    void shortestTimer()
-    {
+    void shortestTimer() {
         HoverIntent intent;
         intent.step(true, {false, false, false}, 0);
         intent.step(false, {true, false, false}, 1.0);
@@ -113,8 +109,7 @@ private slots:
         QCOMPARE(*intent.nextTimer({true, false, false}, 1.49995), HoverIntent::shortestTimer);
     }
 
-    void margins_data()
-    {
+    void margins_data() {
         QTest::addColumn<bool>("expanded");
         QTest::addColumn<QPointF>("point");
         QTest::addColumn<bool>("inside");
@@ -132,30 +127,28 @@ private slots:
         QTest::newRow("expanded beyond margin") << true << QPointF(793.5, 10) << false;
     }
 
-    void margins()
-    {
+    void margins() {
         QFETCH(bool, expanded);
         QFETCH(QPointF, point);
         QFETCH(bool, inside);
         QCOMPARE(HoverIntent::pointerInside(point, QRectF(800, 0, 180, 24), expanded), inside);
     }
 
-    void emptySurfaceIsNeverHit()
-    {
+    void emptySurfaceIsNeverHit() {
         QVERIFY(!HoverIntent::pointerInside(QPointF(0, 0), QRectF(0, 0, 0, 0), false));
         QVERIFY(!HoverIntent::pointerInside(QPointF(5, 0), QRectF(5, 0, 10, 0), true));
     }
 
-    void presentedRectHangsFromPanelCentre()
-    {
-        QCOMPARE(HoverIntent::presentedRect(QRectF(600, 0, 720, 720), QSizeF(440, 402)), QRectF(740, 0, 440, 402));
+    void presentedRectHangsFromPanelCentre() {
+        QCOMPARE(HoverIntent::presentedRect(QRectF(600, 0, 720, 720), QSizeF(440, 402)),
+                 QRectF(740, 0, 440, 402));
     }
 
-    void placement()
-    {
+    void placement() {
         QVERIFY(!PanelPlacement::place({}, QSizeF(720, 720)));
 
-        const auto plain = PanelPlacement::place({{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt}}, QSizeF(720, 720));
+        const auto plain = PanelPlacement::place({{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt}},
+                                                 QSizeF(720, 720));
         QVERIFY(plain);
         QCOMPARE(plain->hasNotch, false);
         QCOMPARE(plain->topInset, 24.0);
@@ -165,7 +158,8 @@ private slots:
         // A notched screen wins over the first one; the notch lies between the two menu-bar areas.
         PanelPlacement::Screen notched{QRectF(1920, 0, 1512, 982), 32, QRectF(1920, 0, 660, 32),
                                        QRectF(2772, 0, 660, 32)};
-        const auto second = PanelPlacement::place({{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt}, notched}, QSizeF(720, 720));
+        const auto second = PanelPlacement::place(
+            {{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt}, notched}, QSizeF(720, 720));
         QCOMPARE(second->screen, 1);
         QCOMPARE(second->hasNotch, true);
         QCOMPARE(second->topInset, 32.0);
@@ -173,8 +167,7 @@ private slots:
         QCOMPARE(second->origin, QPointF((2580.0 + 2772.0) / 2 - 360, 0));
     }
 
-    void clickCounts()
-    {
+    void clickCounts() {
         ClickCounter counter;
         QCOMPARE(counter.press(true, QPointF(10, 10), 0.0, 0.4), 1);
         QCOMPARE(counter.press(true, QPointF(12, 11), 0.3, 0.4), 2);

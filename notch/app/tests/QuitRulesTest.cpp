@@ -6,8 +6,7 @@ class QuitRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void rules_data()
-    {
+    void rules_data() {
         QTest::addColumn<bool>("drafts");
         QTest::addColumn<bool>("sending");
         QTest::addColumn<int>("choice");
@@ -23,8 +22,7 @@ private slots:
         QTest::newRow("sending wins over drafts") << true << true << 1 << false << sendingAlert;
     }
 
-    void rules()
-    {
+    void rules() {
         QFETCH(bool, drafts);
         QFETCH(bool, sending);
         QFETCH(int, choice);
@@ -39,16 +37,17 @@ private slots:
         QCOMPARE(alerts, shown.isEmpty() ? QStringList() : QStringList{shown});
     }
 
-    void texts()
-    {
+    void texts() {
         const auto sending = QuitRules::alert(QuitRules::Decision::refuseWhileSending);
         QCOMPARE(sending.informativeText,
-                 QStringLiteral("Wait for sending to finish before turning off the Notch. Your reply will stay open."));
+                 QStringLiteral(
+                     "Wait for sending to finish before turning off the Notch. Your reply will stay open."));
         QCOMPARE(sending.buttons, QStringList{QStringLiteral("Keep Notch Open")});
         const auto drafts = QuitRules::alert(QuitRules::Decision::confirmDiscardDrafts);
-        QCOMPARE(drafts.informativeText,
-                 QStringLiteral("Your unsent Notch replies will be lost. Choose Keep Editing to leave the Notch "
-                                "enabled."));
+        QCOMPARE(
+            drafts.informativeText,
+            QStringLiteral("Your unsent Notch replies will be lost. Choose Keep Editing to leave the Notch "
+                           "enabled."));
         QCOMPARE(drafts.buttons,
                  (QStringList{QStringLiteral("Keep Editing"), QStringLiteral("Discard Drafts and Quit")}));
     }

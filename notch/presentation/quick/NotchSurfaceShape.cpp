@@ -3,7 +3,6 @@
 #include "NotchSurfacePath.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 // Shadow: black, blur radius 18, offset (0, 10). The blur is approximated by stacked, widening outlines.
@@ -11,15 +10,13 @@ static constexpr qreal shadowBlur = 18;
 static constexpr qreal shadowOffsetY = 10;
 static constexpr int shadowSteps = 6;
 
-NotchSurfaceShape::NotchSurfaceShape(QQuickItem* parent) : QQuickPaintedItem(parent)
-{
+NotchSurfaceShape::NotchSurfaceShape(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setFillColor(Qt::transparent);
     relayout();
 }
 
-void NotchSurfaceShape::setSurfaceSize(QSizeF size)
-{
+void NotchSurfaceShape::setSurfaceSize(QSizeF size) {
     size = QSizeF(std::max(size.width(), qreal(0)), std::max(size.height(), qreal(0)));
     if (size == m_size)
         return;
@@ -28,8 +25,7 @@ void NotchSurfaceShape::setSurfaceSize(QSizeF size)
     emit surfaceSizeChanged();
 }
 
-void NotchSurfaceShape::setTopRadius(qreal radius)
-{
+void NotchSurfaceShape::setTopRadius(qreal radius) {
     if (radius == m_top)
         return;
     m_top = radius;
@@ -37,8 +33,7 @@ void NotchSurfaceShape::setTopRadius(qreal radius)
     emit shapeChanged();
 }
 
-void NotchSurfaceShape::setBottomRadius(qreal radius)
-{
+void NotchSurfaceShape::setBottomRadius(qreal radius) {
     if (radius == m_bottom)
         return;
     m_bottom = radius;
@@ -46,8 +41,7 @@ void NotchSurfaceShape::setBottomRadius(qreal radius)
     emit shapeChanged();
 }
 
-void NotchSurfaceShape::setShadowOpacity(qreal opacity)
-{
+void NotchSurfaceShape::setShadowOpacity(qreal opacity) {
     if (opacity == m_shadowOpacity)
         return;
     m_shadowOpacity = opacity;
@@ -55,15 +49,13 @@ void NotchSurfaceShape::setShadowOpacity(qreal opacity)
     emit shapeChanged();
 }
 
-void NotchSurfaceShape::relayout()
-{
+void NotchSurfaceShape::relayout() {
     setImplicitSize(m_size.width() + 2 * shadowMargin(), m_size.height() + shadowMargin());
     setSize(QSizeF(m_size.width() + 2 * shadowMargin(), m_size.height() + shadowMargin()));
     update();
 }
 
-void NotchSurfaceShape::paint(QPainter* painter)
-{
+void NotchSurfaceShape::paint(QPainter* painter) {
     const QPainterPath outline = NotchSurfacePath::path(m_size, m_top, m_bottom);
     if (outline.isEmpty())
         return;
@@ -75,9 +67,9 @@ void NotchSurfaceShape::paint(QPainter* painter)
         for (int step = shadowSteps; step >= 1; --step) {
             const qreal grow = shadowBlur * step / shadowSteps;
             const QSizeF size(m_size.width() + 2 * grow, m_size.height() + grow);
-            painter->fillPath(NotchSurfacePath::path(size, m_top + grow, m_bottom + grow)
-                                  .translated(-grow, shadowOffsetY),
-                              shade);
+            painter->fillPath(
+                NotchSurfacePath::path(size, m_top + grow, m_bottom + grow).translated(-grow, shadowOffsetY),
+                shade);
         }
     }
     painter->fillPath(outline, Qt::black);

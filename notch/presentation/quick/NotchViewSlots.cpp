@@ -2,8 +2,7 @@
 
 #include <QFileInfo>
 
-QUrl NotchViewSlots::available(const QUrl& url)
-{
+QUrl NotchViewSlots::available(const QUrl& url) {
     QString path;
     if (url.scheme() == QLatin1String("qrc"))
         path = QLatin1Char(':') + url.path();

@@ -1,7 +1,6 @@
 #include "PresentedSizeReporter.h"
 
-void PresentedSizeReporter::setSize(QSizeF size)
-{
+void PresentedSizeReporter::setSize(QSizeF size) {
     if (size == m_size)
         return;
     m_size = size;

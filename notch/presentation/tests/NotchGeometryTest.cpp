@@ -1,5 +1,6 @@
-#include "Inbox.h"
 #include "NotchGeometry.h"
+
+#include "Inbox.h"
 #include "NotchPresentation.h"
 #include "NotchSurfacePath.h"
 #include "ReaderMeasure.h"
@@ -14,8 +15,7 @@ class NotchGeometryTest : public QObject {
     Q_OBJECT
 
 private:
-    static Message message(QString subject, QString body)
-    {
+    static Message message(QString subject, QString body) {
         Message m;
         m.id = QUuid::createUuid();
         m.sender = QStringLiteral("Ada");
@@ -25,18 +25,17 @@ private:
         return m;
     }
     // A paragraph that wraps to many lines at every reader width.
-    static QString longBody(int paragraphs)
-    {
+    static QString longBody(int paragraphs) {
         QStringList parts;
         for (int i = 0; i < paragraphs; ++i)
-            parts << QStringLiteral("Would love your take when you have a moment, the launch plan has a few open "
-                                    "questions about pricing and the rollout order for teams.");
+            parts << QStringLiteral(
+                "Would love your take when you have a moment, the launch plan has a few open "
+                "questions about pricing and the rollout order for teams.");
         return parts.join(QLatin1Char('\n'));
     }
 
 private slots:
-    void phasesAndSizes_data()
-    {
+    void phasesAndSizes_data() {
         QTest::addColumn<bool>("expanded");
         QTest::addColumn<bool>("selection");
         QTest::addColumn<bool>("tucked");
@@ -48,28 +47,28 @@ private slots:
 
         const QSizeF list(400, 352);
         // topInset 24, notchWidth 140 throughout.
-        QTest::newRow("collapsed, nothing unread, no notch") << false << false << false << false << 0 << list
-                                                             << int(Phase::collapsed) << QSizeF(0, 0);
-        QTest::newRow("collapsed, nothing unread, notch") << false << false << false << true << 0 << list
-                                                          << int(Phase::collapsed) << QSizeF(140, 24);
-        QTest::newRow("collapsed, unread, no notch") << false << false << false << false << 3 << list
-                                                     << int(Phase::collapsed) << QSizeF(180, 24);
-        QTest::newRow("collapsed, unread, notch") << false << false << false << true << 3 << list
-                                                  << int(Phase::collapsed) << QSizeF(180, 24);
-        QTest::newRow("collapsed with a selection") << false << true << false << false << 0 << QSizeF(500, 400)
-                                                    << int(Phase::collapsed) << QSizeF(0, 0);
+        QTest::newRow("collapsed, nothing unread, no notch")
+            << false << false << false << false << 0 << list << int(Phase::collapsed) << QSizeF(0, 0);
+        QTest::newRow("collapsed, nothing unread, notch")
+            << false << false << false << true << 0 << list << int(Phase::collapsed) << QSizeF(140, 24);
+        QTest::newRow("collapsed, unread, no notch")
+            << false << false << false << false << 3 << list << int(Phase::collapsed) << QSizeF(180, 24);
+        QTest::newRow("collapsed, unread, notch")
+            << false << false << false << true << 3 << list << int(Phase::collapsed) << QSizeF(180, 24);
+        QTest::newRow("collapsed with a selection")
+            << false << true << false << false << 0 << QSizeF(500, 400) << int(Phase::collapsed)
+            << QSizeF(0, 0);
         QTest::newRow("list") << true << false << false << false << 0 << list << int(Phase::list)
                               << QSizeF(440, 24 + 378);
-        QTest::newRow("reader") << true << true << false << false << 0 << QSizeF(500, 430) << int(Phase::reader)
-                                << QSizeF(540, 24 + 430 + 26);
+        QTest::newRow("reader") << true << true << false << false << 0 << QSizeF(500, 430)
+                                << int(Phase::reader) << QSizeF(540, 24 + 430 + 26);
         QTest::newRow("reader with attachments") << true << true << false << false << 0 << QSizeF(620, 660)
                                                  << int(Phase::reader) << QSizeF(660, 24 + 686);
-        QTest::newRow("preview") << true << true << true << false << 0 << QSizeF(500, 430) << int(Phase::preview)
-                                 << QSizeF(540, 24 + 226);
+        QTest::newRow("preview") << true << true << true << false << 0 << QSizeF(500, 430)
+                                 << int(Phase::preview) << QSizeF(540, 24 + 226);
     }
 
-    void phasesAndSizes()
-    {
+    void phasesAndSizes() {
         QFETCH(bool, expanded);
         QFETCH(bool, selection);
         QFETCH(bool, tucked);
@@ -84,8 +83,7 @@ private slots:
         QCOMPARE(presentation.size, size);
     }
 
-    void measuredTextStopsAtFencesAndLimit()
-    {
+    void measuredTextStopsAtFencesAndLimit() {
         const QString joined = ReaderMeasure::joinedText(
             {QStringLiteral("Hello\n```tavrin-files-v1\n{\"files\":[]}\n```"), QStringLiteral("Second")});
         QCOMPARE(joined, QStringLiteral("Hello\n\nSecond\n"));
@@ -101,10 +99,11 @@ private slots:
         QCOMPARE(ReaderMeasure::joinedText({late}).size(), 4001);
     }
 
-    void readerMeasurement()
-    {
+    void readerMeasurement() {
         ReaderMeasure::Input shortInput{{QStringLiteral("Would love your take when you have a moment.")},
-                                        QStringLiteral("Quick one"), false, false};
+                                        QStringLiteral("Quick one"),
+                                        false,
+                                        false};
         QCOMPARE(ReaderMeasure::measure(shortInput), QSizeF(400, 352));
 
         ReaderMeasure::Input attached = shortInput;
@@ -117,18 +116,23 @@ private slots:
 
         // Short lines: width is the widest line + 24, at least 440.
         ReaderMeasure::Input narrow{{QStringList(40, QStringLiteral("ok")).join(QLatin1Char('\n'))},
-                                    QStringLiteral("Tall"), false, false};
+                                    QStringLiteral("Tall"),
+                                    false,
+                                    false};
         const QSizeF tall = ReaderMeasure::measure(narrow);
         QCOMPARE(tall.width(), 440.0);
         QVERIFY(tall.height() > 352 && tall.height() <= 520);
 
         // Chrome: the same text that fits in demo mode overflows once live adds 70 points.
         ReaderMeasure::Input edge{{QStringList(7, QStringLiteral("line")).join(QLatin1Char('\n'))},
-                                  QStringLiteral("Subject"), false, false};
+                                  QStringLiteral("Subject"),
+                                  false,
+                                  false};
         const qreal body = ReaderMeasure::textHeight(ReaderMeasure::joinedText(edge.texts),
                                                      ReaderMeasure::bodyFont(), 376, 5);
         const qreal subject = ReaderMeasure::textHeight(edge.subject, ReaderMeasure::subjectFont(), 400, 0);
-        QVERIFY2(body + subject + 140 <= 352 && body + subject + 210 > 352, "fixture must straddle the chrome");
+        QVERIFY2(body + subject + 140 <= 352 && body + subject + 210 > 352,
+                 "fixture must straddle the chrome");
         QCOMPARE(ReaderMeasure::measure(edge), QSizeF(400, 352));
         edge.live = true;
         const QSizeF live = ReaderMeasure::measure(edge);
@@ -136,8 +140,7 @@ private slots:
         QCOMPARE(live.height(), 380.0); // clamped up to the floor
     }
 
-    void geometryOverInbox()
-    {
+    void geometryOverInbox() {
         Inbox inbox(false);
         inbox.setTopInset(24);
         inbox.setNotchWidth(140);
@@ -193,8 +196,7 @@ private slots:
         QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
     }
 
-    void surfaceOutline()
-    {
+    void surfaceOutline() {
         QVERIFY(NotchSurfacePath::path(QSizeF(-20, 100), 10, 30).isEmpty());
         QVERIFY(NotchSurfacePath::path(QSizeF(100, -1), 10, 30).isEmpty());
         const QPainterPath open = NotchSurfacePath::path(QSizeF(440, 402), 0, 30);
@@ -208,8 +210,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     NotchGeometryTest test;
     return QTest::qExec(&test, argc, argv);

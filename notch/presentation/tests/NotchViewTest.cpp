@@ -21,13 +21,13 @@ class NotchViewTest : public QObject {
         NotchGeometry geometry{&inbox};
         QQuickView view;
 
-        Fixture()
-        {
+        Fixture() {
             inbox.setTopInset(24);
             inbox.setNotchWidth(140);
             view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-            view.setInitialProperties({{QStringLiteral("inbox"), QVariant::fromValue<QObject*>(&inbox)},
-                                       {QStringLiteral("geometry"), QVariant::fromValue<QObject*>(&geometry)}});
+            view.setInitialProperties(
+                {{QStringLiteral("inbox"), QVariant::fromValue<QObject*>(&inbox)},
+                 {QStringLiteral("geometry"), QVariant::fromValue<QObject*>(&geometry)}});
             view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/TavrinNotch/qml/NotchView.qml")));
             view.resize(720, 720);
             view.show();
@@ -37,15 +37,13 @@ class NotchViewTest : public QObject {
         QSizeF presented() const { return root()->property("presentedSize").toSizeF(); }
     };
 
-    static void record(Fixture& f)
-    {
+    static void record(Fixture& f) {
         // QML `size` arrives as QSizeF; collect every value the reporter publishes.
         auto* spy = new QSignalSpy(f.root(), SIGNAL(presentedSizeReported(QSizeF)));
         spy->setParent(f.root());
         spy->setObjectName(QStringLiteral("reports"));
     }
-    static QList<QSizeF> reports(Fixture& f)
-    {
+    static QList<QSizeF> reports(Fixture& f) {
         auto* spy = f.root()->findChild<QSignalSpy*>(QStringLiteral("reports"));
         QList<QSizeF> sizes;
         for (const QList<QVariant>& args : *spy)
@@ -54,8 +52,7 @@ class NotchViewTest : public QObject {
     }
 
 private slots:
-    void slotsGetTheViewProperties()
-    {
+    void slotsGetTheViewProperties() {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.view));
         // Every loaded slot item carries the five properties the root hands out.
@@ -79,8 +76,7 @@ private slots:
         QVERIFY(bound >= 1);
     }
 
-    void morphPublishesIntermediateSizes()
-    {
+    void morphPublishesIntermediateSizes() {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.view));
         record(f);
@@ -100,16 +96,14 @@ private slots:
         QVERIFY2(between >= 2, "the entrance animation reports its frames");
     }
 
-    void noIntermediateSizes_data()
-    {
+    void noIntermediateSizes_data() {
         QTest::addColumn<bool>("reduceMotion");
         QTest::addColumn<bool>("keyboard");
         QTest::newRow("reduce motion") << true << false;
         QTest::newRow("keyboard change") << false << true;
     }
 
-    void noIntermediateSizes()
-    {
+    void noIntermediateSizes() {
         QFETCH(bool, reduceMotion);
         QFETCH(bool, keyboard);
         Fixture f;
@@ -127,8 +121,7 @@ private slots:
         QCOMPARE(reports(f), QList<QSizeF>{QSizeF(440, 402)});
     }
 
-    void escapeClosesWithoutAnimation()
-    {
+    void escapeClosesWithoutAnimation() {
         Fixture f;
         f.inbox.setPinned(true);
         f.inbox.open();
@@ -145,8 +138,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     NotchViewTest test;
     return QTest::qExec(&test, argc, argv);
