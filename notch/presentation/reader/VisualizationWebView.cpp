@@ -12,7 +12,8 @@ namespace {
 
 using CreateView = QQuickItem* (*)(QQuickItem*, const QString&);
 
-// The browser library sits next to the executable's lib folder in the build tree and in an install.
+// The browser library lives in the lib folder beside the executable's folder, in the build tree and in
+// an install.
 CreateView loadCreateView() {
     static CreateView create = []() -> CreateView {
         const QString appDir = QCoreApplication::applicationDirPath();
@@ -47,9 +48,15 @@ bool prepareLateSharing() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--disable-gpu"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
-    auto* context = new QOpenGLContext(QCoreApplication::instance()); // lives as long as the engine
+    static QOpenGLContext* context = nullptr;
+    context = new QOpenGLContext;
     context->create();
     qt_gl_set_global_share_context(context);
+    // Registered before the engine registers its own shutdown, so it runs after it.
+    qAddPostRoutine([] {
+        qt_gl_set_global_share_context(nullptr);
+        delete context;
+    });
     return QOpenGLContext::globalShareContext() != nullptr;
 }
 
