@@ -37,7 +37,8 @@ export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 unset QT_QUICK_BACKEND
 
 if [ "$scenario" = demo ]; then
-  e2e_spawn app "$app" --demo
+  mkdir -p "$E2E_TMP/home"
+  HOME="$E2E_TMP/home" e2e_spawn app "$app" --demo
   E2E_APP_PID=$E2E_LAST_PID
   export E2E_APP_PID E2E_TMP
   /usr/bin/python3 "$here/demo.py" || e2e_fail "demo scenario"
