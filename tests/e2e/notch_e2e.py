@@ -12,10 +12,6 @@ import urllib.request
 
 import pyatspi
 
-# The colours the app hands its views.
-FOCUS_PINK = (237, 181, 194)
-
-
 class Failure(Exception):
     pass
 
@@ -58,7 +54,7 @@ def hold(what, predicate, seconds):
 class Shot:
     """One screenshot of the root window, as RGB rows."""
 
-    def __init__(self, name=None, keep_dir=None):
+    def __init__(self):
         ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
                              check=True, capture_output=True).stdout
         # P6 header: magic, width, height, maxval, each followed by whitespace.
@@ -72,9 +68,6 @@ class Shot:
             fields.append(ppm[start:pos])
         self.width, self.height = int(fields[1]), int(fields[2])
         self.data = ppm[pos + 1:]
-        if name and keep_dir:
-            with open(f"{keep_dir}/{name}.ppm", "wb") as f:
-                f.write(ppm)
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
@@ -129,7 +122,7 @@ def sized(width, height, tolerance=2):
 
 
 def text_colour(pixels):
-    """"pink" or "white" for the text pixels of a small label, else None. The glyph cores decide:
+    """Says "pink" or "white" for the text pixels of a small label, else None. The glyph cores decide:
     white text at 85 % is an even grey (about 202), the focus pink at 85 % is about (188, 145, 155);
     sub-pixel fringes are red or blue, never both above green, so they count as neither."""
     pink = sum(1 for r, g, b in pixels if r - g >= 25 and b - g >= 5)
