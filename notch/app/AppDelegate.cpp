@@ -261,6 +261,12 @@ void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point
     const QPointF location = point.value_or(cursor());
     const double interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
     const int clickCount = m_clicks.press(button == 1, location, now(), interval);
+    // A menu of the views closes on a press anywhere else, as the desktop's own menus do; that press does
+    // nothing more. Presses inside the panel reach the menu itself.
+    if (m_viewMenusOpen && m_panel && !QRectF(m_panel->position(), m_panel->size()).contains(location)) {
+        closeViewMenus();
+        return;
+    }
     if (m_menuTracking || !m_inbox->expanded() || !m_panel || m_terminated)
         return;
     if (m_panel->presentedRect(m_presentedSize).contains(location))
@@ -271,12 +277,24 @@ void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point
     }
 }
 
+void AppDelegate::closeViewMenus() {
+    QObject* root = m_panel ? m_panel->rootObject() : nullptr;
+    if (!root)
+        return;
+    const QList<QObject*> objects = root->findChildren<QObject*>();
+    for (QObject* object : objects) {
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool())
+            QMetaObject::invokeMethod(object, "close");
+    }
+}
+
 void AppDelegate::menuBegan() {
     m_menuTracking = true;
     m_hoverTimer.stop();
 }
 
 void AppDelegate::onPopupTracking(bool open) {
+    m_viewMenusOpen = open;
     if (open)
         menuBegan();
     else

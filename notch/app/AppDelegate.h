@@ -96,6 +96,8 @@ private:
     double now() const;
     QPointF cursor() const;
     void setReduceMotion(bool reduce);
+    // Closes the open menus of the views: a press outside the panel cannot reach them.
+    void closeViewMenus();
     int showAlert(const QuitRules::Alert& alert);
 
     Options m_options;
@@ -109,6 +111,7 @@ private:
     HoverIntent m_hoverIntent;
     ClickCounter m_clicks;
     bool m_menuTracking = false;
+    bool m_viewMenusOpen = false;
     bool m_hoverRefreshPending = false;
     QSizeF m_presentedSize{0, 0};
     bool m_terminated = false;

@@ -171,6 +171,28 @@ private slots:
         QVERIFY(!f.inbox().replyStatus());
     }
 
+    void pressOutsideThePanelClosesViewMenus() {
+        Fixture f;
+        QTRY_COMPARE(f.app->presentedSize(), QSizeF(440, 402));
+        QObject* menu = nullptr;
+        const QList<QObject*> objects = f.app->panel()->rootObject()->findChildren<QObject*>();
+        for (QObject* object : objects) {
+            if (object->inherits("QQuickMenu")) {
+                menu = object;
+                break;
+            }
+        }
+        if (!menu)
+            QSKIP("the list views have no menu in this build");
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(f.app->menuTracking());
+        f.inbox().setPinned(false);
+        f.app->dismissOnOutsideClick(1, QPointF(5, 590)); // below the panel
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_VERIFY(!f.app->menuTracking());
+        QVERIFY(f.inbox().expanded()); // the press only closed the menu
+    }
+
     void simulateGoesToTheOtherInbox() {
         Fixture f;
         f.inbox().switchScope(InboxScope::demoTeam());
