@@ -11,12 +11,23 @@ set -euo pipefail
 E2E_PIDS=()
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-e2e.XXXXXX")
 
-e2e_cleanup() {
-  local pid i
-  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${E2E_PIDS[$i]}" 2>/dev/null || true
+e2e_descendants() { # children first, then theirs: helpers a spawned program started (web engine, tools)
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null || true); do
+    echo "$child"
+    e2e_descendants "$child"
   done
-  for pid in "${E2E_PIDS[@]}"; do
+}
+
+e2e_cleanup() {
+  local pid i all=() below
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    # Collected before the parent goes: its orphans could no longer be told from other processes.
+    mapfile -t below < <(e2e_descendants "${E2E_PIDS[$i]}")
+    all+=("${below[@]}" "${E2E_PIDS[$i]}")
+  done
+  for pid in "${all[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${all[@]}"; do
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
   done
