@@ -1,6 +1,12 @@
 # The two commands a new user needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
+# The web engine behind visualizations cannot run sandboxed as root. Developer runs as root (this is
+# how CI machines and containers run) switch its sandbox off for that run only; the app never does.
+ifeq ($(shell id -u),0)
+ROOT_ENV = QTWEBENGINE_DISABLE_SANDBOX=1
+endif
+
 .PHONY: run test bench live asan fuzz bootstrap clean
 
 bootstrap:
@@ -11,7 +17,7 @@ run: bootstrap
 	@cmake --build --preset release -j $(JOBS)
 	@if [ -x build/release/bin/tavrin-notch ]; then \
 	  echo "Starting tavrin-notch --demo"; \
-	  build/release/bin/tavrin-notch --demo; \
+	  $(ROOT_ENV) build/release/bin/tavrin-notch --demo; \
 	else \
 	  echo "tavrin-notch is not built yet: the app shell has not landed. The model libraries built fine."; \
 	fi
@@ -33,7 +39,7 @@ bench: bootstrap
 	@scripts/run-benchmarks
 
 live: bootstrap
-	@scripts/live
+	@$(ROOT_ENV) scripts/live
 
 fuzz: bootstrap
 	@scripts/fuzz $(SECONDS_EACH)

@@ -5,6 +5,8 @@
 #include <QLibrary>
 #include <QOpenGLContext>
 
+#include <unistd.h>
+
 // Exported by Qt Gui; the engine finds its share context through it.
 void qt_gl_set_global_share_context(QOpenGLContext* context);
 
@@ -60,6 +62,16 @@ bool prepareLateSharing() {
     return QOpenGLContext::globalShareContext() != nullptr;
 }
 
+// The engine's helper processes refuse to start as root with their sandbox on, and the engine then
+// takes the whole process down. We never switch the sandbox off ourselves; when whoever started us
+// as root has not done so either, the viewer stays unavailable instead of crashing the notch.
+bool engineCanStart() {
+    if (::geteuid() != 0)
+        return true;
+    return !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+           qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
+}
+
 } // namespace
 
 VisualizationWebView::VisualizationWebView(QQuickItem* parent) : QQuickItem(parent) {
@@ -106,7 +118,7 @@ void VisualizationWebView::showWhenReady() {
     if (made_ || !isComponentComplete() || !window() || !isVisible() || html_.isEmpty())
         return;
     made_ = true;
-    CreateView create = prepareLateSharing() ? loadCreateView() : nullptr;
+    CreateView create = engineCanStart() && prepareLateSharing() ? loadCreateView() : nullptr;
     if (!create) {
         available_ = false;
         emit availableChanged();
