@@ -99,7 +99,9 @@ bool NotchPanel::event(QEvent* event) {
         const QPointF at = press->globalPosition();
         press->setAccepted(false);
         const bool handled = QQuickView::event(event);
-        const bool taken = press->isAccepted();
+        // Qt Quick does not always leave the press accepted when an item took it; an exclusive grab
+        // of the point is the reliable sign that a view (a context menu of its own) wants it.
+        const bool taken = press->isAccepted() || press->exclusivePointGrabber() != nullptr;
         emit localPress(button, at);
         if (m_contextMenuEnabled && button == Qt::RightButton && !taken)
             emit contextMenuRequested(at.toPoint());
