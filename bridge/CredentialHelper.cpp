@@ -1,4 +1,5 @@
 #include "CredentialHelper.h"
+#include "FdWrite.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -32,19 +33,6 @@ Result<std::string> readAll(int fd) {
             kMaxStoredCredentialBytes + 1 - std::min(out.size(), kMaxStoredCredentialBytes + 1);
         out.append(buffer, std::min(room, static_cast<std::size_t>(n)));
     }
-}
-
-Status writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return IoError(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return success();
 }
 
 Status store(const std::string& account, HelperEnvironment& env) {

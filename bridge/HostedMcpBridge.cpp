@@ -1,4 +1,5 @@
 #include "HostedMcpBridge.h"
+#include "FdWrite.h"
 
 #include <cerrno>
 #include <cmath>
@@ -52,19 +53,6 @@ bool isProtocolVersion(const json& value) {
             return false;
     }
     return true;
-}
-
-Status writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return IoError(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return success();
 }
 
 Status writeAnswer(int fd, const json& answer) {
