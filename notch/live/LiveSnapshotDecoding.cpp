@@ -348,9 +348,10 @@ template <class Memo> static Result<LiveSnapshot> decodeSnapshotDocument(QByteAr
     simdjson::dom::element root;
     const auto error = parser.parse(padded.data(), size, false).get(root);
     if (error) {
-        ctx.failDocument(QStringLiteral("it is not valid JSON (%1)")
-                             .arg(QString::fromUtf8(simdjson::error_message(error))));
-        return Failure::tavrin(ctx.error);
+        // The fast parser also refuses valid documents the general reader takes (an integer beyond
+        // 64 bits where any number is allowed or under an ignored key, a leading byte order mark):
+        // the general reader has the last word, so both readers give one verdict.
+        return LiveSnapshot::decodeReference(json);
     }
     LiveSnapshot snapshot = W::decodeSnapshot<SimdJson, Memo>(ctx, root, memo);
     if (ctx.failed())

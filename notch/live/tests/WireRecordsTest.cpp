@@ -92,6 +92,14 @@ void WireRecordsTest::snapshotDecoding_data() {
     row("ten-digit createdAt", [](auto&, auto& m) { m.insert("createdAt", 1712345678); });
     row("fractional thirteen-digit createdAt",
         [](auto&, auto& m) { m.insert("createdAt", 1712345678123.25); });
+    // Integers beyond 64 bits are still numbers: accepted where any number goes, ignored elsewhere.
+    const auto beyond64Bits = [](Change change) {
+        return snapshotWith(change).replace("424242", "123456789012345678901234567890");
+    };
+    QTest::newRow("createdAt beyond 64 bits")
+        << beyond64Bits([](auto&, auto& m) { m.insert("createdAt", 424242); }) << QString();
+    QTest::newRow("unknown key beyond 64 bits")
+        << beyond64Bits([](auto& s, auto&) { s.insert("cursor", 424242); }) << QString();
     row("empty lists", [](auto& s, auto& m) {
         m.insert("categories", QJsonArray{});
         s.insert("scopes", QJsonArray{});
