@@ -33,10 +33,11 @@ Item {
             y: 12
             width: shape.width - 24
             canResize: bubble.canResize
-            text: bubble.text
+            text: bubbleBody.plainText
             onToggleSize: bubble.inbox.toggleReaderSize()
 
             MessageMarkdown {
+                id: bubbleBody
                 width: parent.width
                 inbox: bubble.inbox
                 body: bubble.text

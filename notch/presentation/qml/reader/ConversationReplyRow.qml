@@ -73,10 +73,11 @@ Rectangle {
         ReaderTextInteraction {
             width: parent.width
             canResize: row.canResize
-            text: row.reply ? row.reply.body : ""
+            text: replyBody.plainText
             onToggleSize: row.inbox.toggleReaderSize()
 
             MessageMarkdown {
+                id: replyBody
                 width: parent.width
                 inbox: row.inbox
                 body: row.reply ? row.reply.body : ""

@@ -90,12 +90,6 @@ Column {
 
                 MessageMarkdown {
                     id: body
-                    readonly property string plainText: {
-                        const parts = []
-                        for (const block of content.blocks)
-                            parts.push(block.kind === "item" ? block.marker + " " + block.plainText : block.plainText)
-                        return parts.join("\n\n")
-                    }
                     width: parent.width
                     inbox: detail.inbox
                     body: detail.message ? detail.message.body : ""

@@ -17,6 +17,14 @@ Column {
     property bool showAttachments: true
 
     readonly property var content: ReaderSupport.content(inbox, body)
+    // The text as the blocks show it (markers kept, markup and attachment data left out): what
+    // "Copy text" copies.
+    readonly property string plainText: {
+        const parts = []
+        for (const block of content.blocks)
+            parts.push(block.kind === "item" ? block.marker + " " + block.plainText : block.plainText)
+        return parts.join("\n\n")
+    }
     readonly property real lineHeight: metrics.lineSpacing + lineSpacing
 
     spacing: 8

@@ -276,6 +276,24 @@ Item {
             }
         }
 
+        // "Copy text" copies the text as shown, never the markup or an attachment's encoded data.
+        function test_copyTextIsTheShownText_data() {
+            return [
+                { tag: "detail", scope: "personal", kind: "Shared inbox", view: "messageDetail" },
+                { tag: "conversation row", scope: "team-a", kind: "Direct", view: "directConversation" }
+            ]
+        }
+        function test_copyTextIsTheShownText(data) {
+            const inbox = Fixture.liveInbox()
+            const body = "**Ship** it [now](https://example.com)\n- first\n\n```tavrin-files-v1\n" +
+                         "[{\"name\":\"p.html\",\"type\":\"text/html\",\"data\":\"" + Qt.btoa("<p>hi</p>") + "\"}]\n```"
+            const id = Fixture.addLiveMessage(inbox, data.scope, data.kind, "Copy", body)
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            const view = child(reader, data.view)
+            compare(child(view, "copyMenuArea").parent.text, "Ship it now\n\n\u2022 first")
+        }
+
         function test_markupBlocksAndAttachments() {
             const inbox = Fixture.liveInbox()
             const page = Qt.btoa("<p>hi</p>")
