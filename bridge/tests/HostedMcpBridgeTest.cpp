@@ -3,10 +3,15 @@
 #include "CurlTransport.h"
 #include "LoopbackHttpServer.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace bridge;
@@ -366,4 +371,43 @@ TEST_F(BridgeTest, ForwardsToALocalhostOrigin) {
     const json ok1 = {{"jsonrpc", "2.0"}, {"id", 1}, {"result", json::object()}};
     EXPECT_EQ(serve(request(1) + "\n"), std::vector<json>{ok1});
     EXPECT_EQ(server.requests().at(0).header("Host"), "localhost:" + std::to_string(server.port()));
+}
+
+TEST_F(BridgeTest, TheProxyTunnelsAnswerIsNotTheServices) {
+    // An https origin behind a proxy from the environment: the proxy grants the tunnel, then hangs up
+    // before any TLS. Its "200 Connection established" must not be taken for the service's answer.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::string connectHead;
+    std::thread proxy([&] {
+        int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        char chunk[4096];
+        ssize_t n;
+        while (connectHead.find("\r\n\r\n") == std::string::npos &&
+               (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
+            connectHead.append(chunk, static_cast<std::size_t>(n));
+        std::string granted = "HTTP/1.1 200 Connection established\r\n\r\n";
+        (void)::send(fd, granted.data(), granted.size(), MSG_NOSIGNAL);
+        ::close(fd);
+    });
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    ::setenv("https_proxy", proxyUrl.c_str(), 1);
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    access = Authorization{"access-token", *ConnectionOrigin::accept("https://127.0.0.1:9")};
+    auto answer = makeBridge().forward(request(7));
+    ::unsetenv("https_proxy");
+    ::shutdown(listener, SHUT_RDWR);
+    proxy.join();
+    ::close(listener);
+    EXPECT_EQ(connectHead.rfind("CONNECT 127.0.0.1:9 ", 0), 0u) << connectHead;
+    EXPECT_EQ(answer, error(7, -32603, "Could not complete the Tavrin request"));
 }
