@@ -44,6 +44,11 @@ void InboxLivePartsDeleter::operator()(InboxLiveParts* parts) const {
 
 namespace {
 
+// An identifier given as empty text names nothing.
+bool hasText(const std::optional<QString>& text) {
+    return text.has_value() && !text->isEmpty();
+}
+
 // Parsed content of another account's or a failed snapshot's messages is not kept.
 void emptyContentCache(InboxLiveParts* parts) {
     if (parts)
@@ -93,7 +98,7 @@ void Inbox::startDrain() {
             const Result<LiveMutationResult> decoded = LiveMutationResult::decode(*outcome.bytes);
             if (!decoded) {
                 failure = decoded.failure().message;
-            } else if (!decoded->saved || decoded->id != change.remoteID || !accountID_ ||
+            } else if (!decoded->saved || decoded->id != change.remoteID || !hasText(accountID_) ||
                        decoded->account.id != *accountID_) {
                 failure = QStringLiteral("Could not confirm the saved change.");
             } else {
@@ -128,7 +133,8 @@ void Inbox::startDrain() {
 void Inbox::sendReplyLive(const Message& message) {
     const QString key = threadKey(message);
     const auto draft = replyDrafts_.constFind(key);
-    if (!message.remoteID || draft == replyDrafts_.cend() || draft->trimmed().isEmpty() || !accountID_)
+    if (!hasText(message.remoteID) || draft == replyDrafts_.cend() || draft->trimmed().isEmpty() ||
+        !hasText(accountID_))
         return;
     const QString body = *draft;
     const QUuid pendingID = QUuid::createUuid();

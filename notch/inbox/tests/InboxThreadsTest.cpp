@@ -1,6 +1,7 @@
 #include "Inbox.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -206,6 +207,64 @@ private slots:
         QCOMPARE(inbox.changes()[4].operation, QStringLiteral("unfocus"));
         QVERIFY(!inbox.focusedIDs().contains(target.id));
         QCOMPARE(inbox.revision(), 3);
+    }
+
+    // A change counts as saved only for the account the inbox knows; an empty account id knows none.
+    void changeConfirmedOnlyForTheKnownAccount_data() {
+        QTest::addColumn<std::optional<QString>>("account");
+        QTest::addColumn<QString>("answeredFor");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("no account known") << std::optional<QString>() << "" << false;
+        QTest::newRow("empty account id") << std::optional<QString>("") << "" << false;
+        QTest::newRow("another account") << std::optional<QString>("u-me") << "u-other" << false;
+        QTest::newRow("the inbox's account") << std::optional<QString>("u-me") << "u-me" << true;
+    }
+    void changeConfirmedOnlyForTheKnownAccount() {
+        QFETCH(std::optional<QString>, account);
+        QFETCH(QString, answeredFor);
+        QFETCH(bool, confirmed);
+        Inbox inbox(true);
+        inbox.setAccountID(account);
+        inbox.saveLocalChange = [&](const QString&, const QString& remoteID, auto done) {
+            const QByteArray answer =
+                QStringLiteral("{\"saved\":true,\"id\":\"%1\",\"account\":{\"id\":\"%2\","
+                               "\"provider\":\"x\",\"origin\":\"http://127.0.0.1\"}}")
+                    .arg(remoteID, answeredFor)
+                    .toUtf8();
+            QTimer::singleShot(0, &inbox, [done, answer] { done(InboxCommandOutcome{answer, QString()}); });
+        };
+        inbox.setMessages({live("a", "m1", "", 1)});
+        const Message target = byRemote(inbox, "a");
+        inbox.toggleFocus(target);
+        QVERIFY(inbox.focusedIDs().contains(target.id));
+        QTRY_VERIFY(!inbox.drainingChanges());
+        QCOMPARE(inbox.focusedIDs().contains(target.id), confirmed);
+        QCOMPARE(inbox.confirmedFocus().contains(target.id), confirmed);
+        QCOMPARE(inbox.actionError(),
+                 confirmed ? std::nullopt : std::optional<QString>("Could not confirm the saved change."));
+    }
+
+    // Nothing is sent, and the draft stays, without an account or a remote id to answer.
+    void replyNeedsAnAccountAndARemoteID_data() {
+        QTest::addColumn<std::optional<QString>>("account");
+        QTest::addColumn<std::optional<QString>>("remoteID");
+        QTest::newRow("no account known") << std::optional<QString>() << std::optional<QString>("a");
+        QTest::newRow("empty account id") << std::optional<QString>("") << std::optional<QString>("a");
+        QTest::newRow("empty remote id") << std::optional<QString>("u-me") << std::optional<QString>("");
+    }
+    void replyNeedsAnAccountAndARemoteID() {
+        QFETCH(std::optional<QString>, account);
+        QFETCH(std::optional<QString>, remoteID);
+        Inbox inbox(true);
+        inbox.setAccountID(account);
+        Message message = live("a", "m1", "", 1);
+        message.remoteID = remoteID;
+        inbox.setMessages({message});
+        const QString key = inbox.threadKey(message);
+        inbox.setReplyDraft(key, QStringLiteral("On it."));
+        inbox.sendReply(message);
+        QVERIFY(inbox.pendingReplies().isEmpty());
+        QCOMPARE(inbox.replyDraft(key), QStringLiteral("On it."));
     }
 };
 
