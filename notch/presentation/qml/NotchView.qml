@@ -36,6 +36,10 @@ Item {
     readonly property string phase: geometry ? geometry.phase : "collapsed"
     readonly property string profile: geometry ? geometry.profile : "entrance"
     readonly property real topInset: geometry ? geometry.topInset : 0
+    // What the content area shows: the current phase while open, the last open one while it fades out.
+    property string contentPhase: "list"
+    onPhaseChanged: if (phase !== "collapsed") contentPhase = phase
+    Component.onCompleted: if (phase !== "collapsed") contentPhase = phase
 
     // The presentation size; the transaction turns each change into the animated value below.
     property size presentedSize: geometry ? geometry.presentedSize : Qt.size(0, 0)
@@ -117,7 +121,7 @@ Item {
                     id: listSlot
                     objectName: "listSlot"
                     anchors.fill: parent
-                    visible: root.phase === "list"
+                    visible: root.contentPhase === "list"
                     source: NotchViewSlots.available(Qt.resolvedUrl("list/InboxListContent.qml"))
                     onLoaded: root.bindSlot(item)
                 }
@@ -127,7 +131,7 @@ Item {
                     id: readerSlot
                     objectName: "readerSlot"
                     property bool wanted: false
-                    readonly property bool showing: root.phase === "reader" || root.phase === "preview"
+                    readonly property bool showing: root.contentPhase === "reader" || root.contentPhase === "preview"
                     onShowingChanged: if (showing) wanted = true
                     Component.onCompleted: if (showing) wanted = true
                     active: wanted

@@ -96,6 +96,22 @@ private slots:
         QVERIFY2(between >= 2, "the entrance animation reports its frames");
     }
 
+    void contentFadesOutWhenClosing() {
+        Fixture f;
+        f.inbox.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QTRY_COMPARE(f.presented(), QSizeF(440, 402));
+        auto* list = f.root()->findChild<QQuickItem*>(QStringLiteral("listSlot"));
+        QVERIFY(list && list->isVisible());
+        f.inbox.close();
+        // The list stays on the shrinking surface while it fades, then the content area is gone.
+        QVERIFY(list->isVisible());
+        QVERIFY(list->parentItem()->opacity() > 0);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(list->parentItem()->opacity(), 0.0);
+        QCOMPARE(f.presented(), QSizeF(180, 24));
+    }
+
     void noIntermediateSizes_data() {
         QTest::addColumn<bool>("reduceMotion");
         QTest::addColumn<bool>("keyboard");
