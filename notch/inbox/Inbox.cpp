@@ -61,7 +61,9 @@ QVariantList toVariants(const QList<Message>& messages) {
 }
 
 bool isColorText(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    // Anchored at both ends: a plain "$" would also accept a trailing line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("#[0-9A-Fa-f]{6}")));
     return pattern.match(text).hasMatch();
 }
 

@@ -231,10 +231,12 @@ private slots:
     void labelColoursOnlyInTheirForm() {
         Inbox inbox(true);
         inbox.setLabelColors(
-            {{InboxScope("t"), {{"Design", "#A1b2C3"}, {"Bad", "#12345"}, {"Worse", "red"}}}});
+            {{InboxScope("t"),
+              {{"Design", "#A1b2C3"}, {"Bad", "#12345"}, {"Worse", "red"}, {"Trailing", "#a1b2c3\n"}}}});
         QCOMPARE(inbox.labelColor("t", "Design"), QStringLiteral("#A1b2C3"));
         QCOMPARE(inbox.labelColor("t", "Bad"), QString());
         QCOMPARE(inbox.labelColor("t", "Worse"), QString());
+        QCOMPARE(inbox.labelColor("t", "Trailing"), QString());
         QCOMPARE(inbox.labelColor("u", "Design"), QString());
     }
 };
