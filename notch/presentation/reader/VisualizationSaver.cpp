@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QWindow>
 
@@ -14,7 +15,12 @@ std::unique_ptr<QFileDialog> VisualizationSaver::dialog(const QString& name) {
     dialog->setWindowTitle(QStringLiteral("Download visualization"));
     dialog->setDefaultSuffix(QString());
     dialog->setDirectory(QDir::home());
-    dialog->selectFile(name);
+    // The name comes with the message: only its last part is proposed, so a name with folders in it
+    // cannot point the dialog at some other place to overwrite.
+    QString proposed = QFileInfo(name).fileName();
+    if (proposed == QLatin1String(".") || proposed == QLatin1String(".."))
+        proposed.clear();
+    dialog->selectFile(proposed);
     return dialog;
 }
 

@@ -9,10 +9,11 @@ class QWindow;
 // Saves a visualization file's own bytes (not the page the viewer shows) where the user chooses.
 // Cancelling, undecodable data and a failed write all end silently.
 struct VisualizationSaver {
-    // Asks for a destination, proposing the file's name as it is, and writes there. Modal.
+    // Asks for a destination, proposing the file's name, and writes there. Modal.
     static void save(const QString& name, const QString& base64Data, QWindow* over);
 
-    // The save dialog, proposing `name` unchanged (no suffix is added).
+    // The save dialog in the home folder, proposing `name` unchanged (no suffix is added); of a name
+    // with folders in it only the last part.
     static std::unique_ptr<QFileDialog> dialog(const QString& name);
 
     // Decodes the data and replaces whatever is at `destination` with it; false when the data is not

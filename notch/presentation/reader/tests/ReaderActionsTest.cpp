@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -60,16 +61,23 @@ private slots:
 
     void dialogProposesTheNameUnchanged_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("with extension") << QStringLiteral("team-pulse.html");
-        QTest::newRow("without extension") << QStringLiteral("dashboard");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("with extension") << QStringLiteral("team-pulse.html") << QStringLiteral("team-pulse.html");
+        QTest::newRow("without extension") << QStringLiteral("dashboard") << QStringLiteral("dashboard");
+        // A name from a message never steers the dialog to another folder.
+        QTest::newRow("relative folders") << QStringLiteral("../../.bashrc") << QStringLiteral(".bashrc");
+        QTest::newRow("absolute path") << QStringLiteral("/tmp/autostart/x.desktop") << QStringLiteral("x.desktop");
     }
     void dialogProposesTheNameUnchanged() {
         QFETCH(QString, name);
+        QFETCH(QString, proposed);
         auto dialog = VisualizationSaver::dialog(name);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog->defaultSuffix(), QString());
         QCOMPARE(dialog->selectedFiles().size(), 1);
-        QCOMPARE(QFileInfo(dialog->selectedFiles().first()).fileName(), name);
+        const QFileInfo chosen(dialog->selectedFiles().first());
+        QCOMPARE(chosen.fileName(), proposed);
+        QCOMPARE(chosen.absolutePath(), QDir::home().absolutePath());
     }
 
     void copyTextReplacesEveryKindOfContent() {
