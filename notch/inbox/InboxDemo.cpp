@@ -285,6 +285,8 @@ void Inbox::simulate(std::optional<InboxScope> target) {
     updated.prepend(std::move(arrived));
     setMessages(std::move(updated));
     const QUuid newest = messages_.first().id;
+    // The newest id is in place before the count moves, so a view that follows the count sees it.
+    setLatestArrivalID(newest);
     setDemoIndex(demoIndex_ + 1);
     beginArrival(newest);
 }

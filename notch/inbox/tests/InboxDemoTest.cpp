@@ -180,6 +180,8 @@ private slots:
         inbox.setArrivalPeriod(std::chrono::hours(1));
         int arrivals = 0;
         inbox.onArrival = [&] { ++arrivals; };
+        std::optional<QUuid> newestWhenCounted;
+        connect(&inbox, &Inbox::demoIndexChanged, this, [&] { newestWhenCounted = inbox.latestArrivalID(); });
 
         inbox.simulate(InboxScope::demoTeam());
         const Message first = inbox.messages().first();
@@ -192,6 +194,7 @@ private slots:
         QCOMPARE(first.conversationID, QStringLiteral("demo-arrival-0"));
         QCOMPARE(first.scope, InboxScope::demoTeam());
         QCOMPARE(inbox.latestArrivalID(), std::optional(first.id));
+        QCOMPARE(newestWhenCounted, std::optional(first.id));
         QVERIFY(inbox.arrival());
 
         inbox.simulate(QString()); // the current scope, personal
