@@ -149,10 +149,11 @@ Item {
         onPresentedSizeChanged: size => root.presentedSizeReported(size)
     }
 
-    // Escape closes at once: the change is marked as coming from the keyboard, so nothing animates.
+    // Escape closes at once: the change is marked as coming from the keyboard, so nothing animates. While
+    // a menu of the views is open, Escape is the menu's: it closes that menu and nothing else.
     Shortcut {
         sequences: [StandardKey.Cancel]
-        enabled: root.expanded && root.inbox !== null
+        enabled: root.expanded && root.inbox !== null && root.openMenus === 0
         onActivated: {
             NotchKeyboardKey.begin();
             root.inbox.close();

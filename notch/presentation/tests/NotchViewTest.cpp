@@ -152,6 +152,32 @@ private slots:
         // Collapsed with unread demo messages and no notch: 140 + 40 wide, topInset high.
         QCOMPARE(reports(f), QList<QSizeF>{QSizeF(180, 24)});
     }
+
+    void escapeClosesAnOpenMenuFirst() {
+        Fixture f;
+        f.inbox.setPinned(true);
+        f.inbox.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        f.view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QObject* menu = nullptr;
+        const QList<QObject*> objects = f.root()->findChildren<QObject*>();
+        for (QObject* object : objects) {
+            if (object->inherits("QQuickMenu")) {
+                menu = object;
+                break;
+            }
+        }
+        if (!menu)
+            QSKIP("the list views have no menu in this build");
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(&f.view, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(f.inbox.expanded());
+        QTest::keyClick(&f.view, Qt::Key_Escape);
+        QVERIFY(!f.inbox.expanded());
+    }
 };
 
 int main(int argc, char** argv) {
