@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -62,11 +62,13 @@ private slots:
     void dialogProposesTheNameUnchanged_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("with extension") << QStringLiteral("team-pulse.html") << QStringLiteral("team-pulse.html");
+        QTest::newRow("with extension")
+            << QStringLiteral("team-pulse.html") << QStringLiteral("team-pulse.html");
         QTest::newRow("without extension") << QStringLiteral("dashboard") << QStringLiteral("dashboard");
         // A name from a message never steers the dialog to another folder.
         QTest::newRow("relative folders") << QStringLiteral("../../.bashrc") << QStringLiteral(".bashrc");
-        QTest::newRow("absolute path") << QStringLiteral("/tmp/autostart/x.desktop") << QStringLiteral("x.desktop");
+        QTest::newRow("absolute path")
+            << QStringLiteral("/tmp/autostart/x.desktop") << QStringLiteral("x.desktop");
     }
     void dialogProposesTheNameUnchanged() {
         QFETCH(QString, name);
