@@ -59,6 +59,10 @@ QString ReaderSupport::excerptRichText(const QString& body) const {
     return tintLinks(MessageMarkdown::inlineText(ReaderRules::excerpt(body)).richText());
 }
 
+QString ReaderSupport::excerptPlainText(const QString& body) const {
+    return MessageMarkdown::inlineText(ReaderRules::excerpt(body)).plainText().trimmed();
+}
+
 bool ReaderSupport::outgoing(const QString& sender) const {
     return ReaderRules::outgoing(sender);
 }

@@ -26,6 +26,8 @@ public:
     Q_INVOKABLE bool canSend(const QString& draft) const;
     // The preview's excerpt as escaped rich text with its inline styling.
     Q_INVOKABLE QString excerptRichText(const QString& body) const;
+    // The same excerpt as the words it shows, for screen readers.
+    Q_INVOKABLE QString excerptPlainText(const QString& body) const;
     Q_INVOKABLE bool outgoing(const QString& sender) const;
 
     // Replaces whatever the clipboard holds with `text` as plain text.

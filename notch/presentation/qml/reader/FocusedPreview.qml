@@ -60,7 +60,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.72)
                 linkColor: Qt.rgba(0.94, 0.70, 0.77, 1)
                 onLinkActivated: link => ReaderSupport.openLink(link)
-                Accessible.name: preview.message ? preview.message.body : ""
+                Accessible.name: preview.message ? ReaderSupport.excerptPlainText(preview.message.body) : ""
             }
             Text {
                 id: firstLine

@@ -255,8 +255,11 @@ Item {
 
         function test_previewExcerpt_data() {
             return [
-                { tag: "attachment only", body: "```tavrin-files-v1\n[]\n```", lines: 0 },
-                { tag: "three lines at most", body: "one\ntwo\nthree\nfour\nfive", lines: 3 }
+                { tag: "attachment only", body: "```tavrin-files-v1\n[]\n```", lines: 0, spoken: "" },
+                { tag: "three lines at most", body: "one\ntwo\nthree\nfour\nfive", lines: 3,
+                  spoken: "one\ntwo\nthree\nfour\nfive" },
+                { tag: "markup and attachment", body: "**Ship** it\n```tavrin-files-v1\n[]\n```", lines: 1,
+                  spoken: "Ship it" }
             ]
         }
         function test_previewExcerpt(data) {
@@ -267,10 +270,12 @@ Item {
             inbox.readerTucked = true
             const excerpt = child(child(reader, "focusedPreview"), "previewExcerpt")
             verify(excerpt.height <= excerpt.maximumHeight)
+            // A screen reader hears the excerpt's words, not the markup or the attachment data.
+            compare(excerpt.children[0].Accessible.name, data.spoken)
             if (data.lines === 0) {
                 compare(excerpt.text, "<br>")
                 compare(excerpt.cut, false)
-            } else {
+            } else if (data.lines === 3) {
                 compare(excerpt.cut, true)
                 fuzzyCompare(excerpt.height, excerpt.maximumHeight, 0.01)
             }
