@@ -122,4 +122,18 @@ Column {
         font.pixelSize: 10
         color: colors.grey
     }
+
+    // A send that failed puts the text back into the field; this says why, until the next send.
+    Text {
+        objectName: "replyError"
+        visible: text !== ""
+        width: composer.width
+        text: composer.inbox ? composer.inbox.actionError : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 10
+        color: colors.orange
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
 }

@@ -4,6 +4,7 @@
 #include "Inbox.h"
 
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <unistd.h>
@@ -90,7 +91,13 @@ public:
         // The engine's own sandbox cannot run as root; only tests switch it off.
         if (::geteuid() == 0)
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // No Tavrin tool is configured here, so a live send fails the way it does for a user whose
+        // connection is gone.
+        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     }
+
+private:
+    QTemporaryDir configHome;
 
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {

@@ -193,6 +193,24 @@ Item {
             tryCompare(child(child(reader, "directConversation"), "replyField"), "text", "Looks good")
         }
 
+        function test_failedSendRestoresTheDraftAndSaysWhy() {
+            const inbox = Fixture.liveInbox()
+            const id = Fixture.addLiveMessage(inbox, "team-a", "Direct", "Release notes", "Draft ready?")
+            const reader = makeReader(inbox)
+            inbox.select(id)
+            const conversation = child(reader, "directConversation")
+            const error = child(conversation, "replyError")
+            compare(shown(error), false)
+            const key = inbox.threadKey(id)
+            inbox.setReplyDraft(key, "On it")
+            inbox.sendReply(id)
+            tryVerify(() => shown(error))
+            verify(error.text.startsWith("Could not confirm sending. Check the conversation before trying again. "),
+                   error.text)
+            compare(inbox.replyDraft(key), "On it")
+            compare(child(conversation, "replyField").text, "On it")
+        }
+
         function test_pendingRowShowsPlaceholderAndStatus_data() {
             return [
                 { tag: "sending", serverID: "", status: "" },
