@@ -16,26 +16,39 @@ void StyledText::append(const StyledRun& run) {
         runs.append(run);
 }
 
+// The five characters that markup gives a meaning to, as entities. False for every other character.
+static bool appendEntity(QString& out, QChar c) {
+    switch (c.unicode()) {
+    case u'&':
+        out += QLatin1String("&amp;");
+        return true;
+    case u'<':
+        out += QLatin1String("&lt;");
+        return true;
+    case u'>':
+        out += QLatin1String("&gt;");
+        return true;
+    case u'"':
+        out += QLatin1String("&quot;");
+        return true;
+    case u'\'':
+        out += QLatin1String("&#39;");
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Escapes text for the rich text engine. Spaces that HTML would collapse (at the start of a line or
 // after another space) and tabs become no-break spaces, line breaks become <br>.
 static void appendEscaped(QString& out, QStringView text, bool& atLineStart, bool& afterSpace) {
     for (const QChar c : text) {
+        if (appendEntity(out, c)) {
+            atLineStart = false;
+            afterSpace = false;
+            continue;
+        }
         switch (c.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        case u'\'':
-            out += QLatin1String("&#39;");
-            break;
         case u'\n':
         case u'\r':
         case 0x2028:
@@ -66,28 +79,12 @@ static void appendEscaped(QString& out, QStringView text, bool& atLineStart, boo
 
 static void appendAttribute(QString& out, QStringView text) {
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        case u'\'':
-            out += QLatin1String("&#39;");
-            break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                out += QStringLiteral("%%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
-            else
-                out += c;
-        }
+        if (appendEntity(out, c))
+            continue;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("%%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
     }
 }
 
