@@ -60,20 +60,18 @@ void ReduceMotionSetting::read(const QString& nameSpace, const QString& key) {
                 QDBusPendingReply<QVariant> reply = *w;
                 if (reply.isError())
                     return;
-                const std::optional<bool> reduce = fromPortal(nameSpace, key, reply.value());
-                if (!reduce)
-                    return;
-                if (nameSpace == appearance)
-                    m_portalKnown = true;
-                else if (m_portalKnown)
-                    return;
-                set(*reduce);
+                applyPortalValue(nameSpace, key, reply.value());
             });
 }
 
 void ReduceMotionSetting::settingChanged(const QString& nameSpace, const QString& key,
                                          const QDBusVariant& value) {
-    const std::optional<bool> reduce = fromPortal(nameSpace, key, value.variant());
+    applyPortalValue(nameSpace, key, value.variant());
+}
+
+// The appearance namespace's own key wins over GNOME's setting once the portal has answered for it.
+void ReduceMotionSetting::applyPortalValue(const QString& nameSpace, const QString& key, const QVariant& value) {
+    const std::optional<bool> reduce = fromPortal(nameSpace, key, value);
     if (!reduce)
         return;
     if (nameSpace == appearance)

@@ -32,6 +32,7 @@ private slots:
 
 private:
     void read(const QString& nameSpace, const QString& key);
+    void applyPortalValue(const QString& nameSpace, const QString& key, const QVariant& value);
     void set(bool reduce);
     void watchGnomeSettings();
     void gnomeAnimationsChanged(bool enabled);
