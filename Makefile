@@ -7,7 +7,7 @@ ifeq ($(shell id -u),0)
 ROOT_ENV = QTWEBENGINE_DISABLE_SANDBOX=1
 endif
 
-.PHONY: run test bench live asan fuzz bootstrap clean
+.PHONY: run test bench live asan fuzz package package-check bootstrap clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -15,12 +15,8 @@ bootstrap:
 run: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
-	@if [ -x build/release/bin/tavrin-notch ]; then \
-	  echo "Starting tavrin-notch --demo"; \
-	  $(ROOT_ENV) build/release/bin/tavrin-notch --demo; \
-	else \
-	  echo "tavrin-notch is not built yet: the app shell has not landed. The model libraries built fine."; \
-	fi
+	@echo "Starting tavrin-notch --demo"
+	@$(ROOT_ENV) build/release/bin/tavrin-notch --demo
 
 test: bootstrap
 	@cmake --preset debug >/dev/null
@@ -32,6 +28,20 @@ asan: bootstrap
 	@cmake --build --preset asan -j $(JOBS)
 	@ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build/asan --output-on-failure -j $(JOBS) -L sanitize
+
+# The Debian package of both programs, from the release build (PRESET=debug packages the test build,
+# as CI does). The .deb lands in build/$(PRESET)/.
+PRESET ?= release
+package: bootstrap
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@rm -f build/$(PRESET)/tavrin-notch_*.deb
+	@cd build/$(PRESET) && cpack -G DEB >/dev/null
+	@ls build/$(PRESET)/tavrin-notch_*.deb
+
+# Installs the package with apt, runs the installed programs and removes it again (root only).
+package-check: package
+	@packaging/check-package build/$(PRESET)/tavrin-notch_*.deb
 
 bench: bootstrap
 	@cmake --preset release -DTAVRIN_BUILD_BENCH=ON >/dev/null

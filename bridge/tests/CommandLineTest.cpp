@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "LoopbackHttpServer.h"
+#include "TavrinVersion.h"
 #include "TokenRenewal.h"
 
 #include <cstdlib>
@@ -53,6 +54,23 @@ protected:
 };
 
 } // namespace
+
+TEST_F(CommandLine, VersionAndHelpAreTheOnlyArgument) {
+    ProcessRun version = runBridge({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "mcp-bridge " TAVRIN_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    ProcessRun help = runBridge({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: mcp-bridge store|headers|serve|delete CONNECTION-ID\n", 0), 0u);
+    // Beside a subcommand they are ordinary arguments, refused like any other.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version", newId()},
+                                                 std::vector<std::string>{"headers", "--help"}}) {
+        ProcessRun r = runBridge(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, kGeneric) << args[0];
+    }
+}
 
 TEST_F(CommandLine, RejectedInvocations) {
     const std::string id = newId();

@@ -1,10 +1,13 @@
 #include "AppDelegate.h"
+#include "CommandLine.h"
+#include "TavrinVersion.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
@@ -44,9 +47,29 @@ static void chooseSceneGraph() {
 }
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = CommandLine::parse(arguments);
+    switch (command.action) {
+    case CommandLine::Action::help:
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    case CommandLine::Action::version:
+        QTextStream(stdout) << CommandLine::version();
+        return 0;
+    case CommandLine::Action::refuse:
+        QTextStream(stderr) << "tavrin-notch: unknown argument '" << command.refused << "'\n\n"
+                            << CommandLine::usage();
+        return 2;
+    case CommandLine::Action::run:
+        break;
+    }
+
     chooseSceneGraph();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrin-notch"));
+    QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrin Notch"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrin-notch"));
     // The panel is never closed, and closing an alert must not end the app.
