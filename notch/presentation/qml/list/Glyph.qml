@@ -1,21 +1,18 @@
 import QtQuick
 import QtQuick.Shapes
 
-// A small line symbol drawn in a 16 x 16 box and scaled to `size`, so icons stay crisp at every
-// point size without shipping image files.
+// A small line symbol, described in a 16 x 16 box and drawn at `size`. A symbol with a filled form
+// ("….fill") is a solid disc in `color` with its line cut out in `cutColor`.
 Item {
     id: glyph
 
     property string name
     property real size: 13
     property color color: "white"
+    property color cutColor: "black"
     property real lineWidth: 1.6
-
-    implicitWidth: size
-    implicitHeight: size
-    Accessible.ignored: true
-
-    readonly property var paths: ({
+    // Symbols by name; the reader brings its own table.
+    property var paths: ({
         "chevron.down": "M 3 6 L 8 11 L 13 6",
         "chevron.up": "M 3 10.5 L 8 5.5 L 13 10.5",
         "magnifyingglass": "M 11.5 7 A 4.5 4.5 0 1 1 2.5 7 A 4.5 4.5 0 1 1 11.5 7 M 10.4 10.4 L 14.2 14.2",
@@ -26,18 +23,36 @@ Item {
         "checkmark.circle": "M 14.5 8 A 6.5 6.5 0 1 1 1.5 8 A 6.5 6.5 0 1 1 14.5 8 M 5 8.3 L 7.2 10.5 L 11.2 5.8"
     })
 
+    readonly property bool filled: name.endsWith(".fill")
+    readonly property real unit: size / 16
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    // The path is scaled, not the item: the shape is laid out at its real size, so every device pixel
+    // of a HiDPI screen gets its own sample. A hardware renderer draws shapes without antialiasing,
+    // hence the multisampled layer there; the software renderer antialiases shapes itself and loses
+    // the strokes of a layered shape at device pixel ratios above 1, so it draws them directly.
     Shape {
-        width: 16
-        height: 16
-        scale: glyph.size / 16
-        transformOrigin: Item.TopLeft
-        layer.enabled: true
+        width: glyph.size
+        height: glyph.size
+        readonly property bool hardware: GraphicsInfo.api !== GraphicsInfo.Software
+                                         && GraphicsInfo.api !== GraphicsInfo.Unknown
+        layer.enabled: hardware
         layer.samples: 4
         layer.smooth: true
 
         ShapePath {
-            strokeColor: glyph.color
-            strokeWidth: glyph.lineWidth
+            scale: Qt.size(glyph.unit, glyph.unit)
+            strokeColor: "transparent"
+            fillColor: glyph.filled ? glyph.color : "transparent"
+            PathSvg { path: glyph.filled ? "M 16 8 A 8 8 0 1 1 0 8 A 8 8 0 1 1 16 8" : "" }
+        }
+        ShapePath {
+            scale: Qt.size(glyph.unit, glyph.unit)
+            strokeColor: glyph.filled ? glyph.cutColor : glyph.color
+            strokeWidth: (glyph.filled ? glyph.lineWidth + 0.4 : glyph.lineWidth) * glyph.unit
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
