@@ -89,6 +89,10 @@ Inbox::Inbox(bool live, QObject* parent) : QObject(parent), live_(live), loading
     arrivalTimer_.setTimerType(Qt::PreciseTimer);
     connect(&arrivalTimer_, &QTimer::timeout, this, [this] { setArrival(false); });
     urlOpener_ = openWithDesktop;
+    for (QObject* model : std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
+                                                          &readerRowModel_, &conversationRowModel_})
+        model->setParent(this);
+    syncModels();
 }
 
 Inbox::~Inbox() {
@@ -97,21 +101,38 @@ Inbox::~Inbox() {
 
 // ---- Plain setters ---------------------------------------------------------------------------------
 
-void Inbox::touch() {
-    ++modelStamp_;
-    emit modelStampChanged();
+void Inbox::listTouched() {
+    listDirty_ = true;
+    if (batchDepth_ == 0)
+        flushList();
+}
+
+void Inbox::flushList() {
+    listDirty_ = false;
+    syncModels();
+    emit listChanged();
 }
 
 void Inbox::messagesWritten() {
     index_ = ThreadIndex{};
     cachedReaderSize_.reset();
     emit messagesChanged();
-    emit listChanged();
     emit selectedChanged();
-    touch();
+    listTouched();
+}
+
+void Inbox::readStatesWritten() {
+    cachedReaderSize_.reset();
+    emit messagesChanged();
+    emit selectedChanged();
+    listTouched();
 }
 
 void Inbox::setMessages(QList<Message> messages) {
+    // A snapshot that brings the same messages changes nothing, so it signals nothing either.
+    if (std::equal(messages.cbegin(), messages.cend(), messages_.cbegin(), messages_.cend(),
+                   [](const Message& a, const Message& b) { return sameContent(a, b); }))
+        return;
     messages_ = std::move(messages);
     messagesWritten();
 }
@@ -153,7 +174,7 @@ void Inbox::setSelectedID(std::optional<QUuid> id) {
     updateProfileAfterShapeChange();
     emit selectedIDChanged();
     emit selectedChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setReaderTucked(bool tucked) {
@@ -176,8 +197,7 @@ void Inbox::setFilter(InboxFilter filter) {
         return;
     filter_ = filter;
     emit filterChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setScope(const InboxScope& scope) {
@@ -185,8 +205,7 @@ void Inbox::setScope(const InboxScope& scope) {
         return;
     scope_ = scope;
     emit scopeChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setQuery(const QString& query) {
@@ -194,8 +213,7 @@ void Inbox::setQuery(const QString& query) {
         return;
     query_ = query;
     emit queryChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setLabel(const QString& label) {
@@ -203,8 +221,7 @@ void Inbox::setLabel(const QString& label) {
         return;
     label_ = label;
     emit labelChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setKind(std::optional<ConversationKind> kind) {
@@ -212,8 +229,7 @@ void Inbox::setKind(std::optional<ConversationKind> kind) {
         return;
     kind_ = kind;
     emit kindChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setFocus(QList<QUuid> order) {
@@ -227,8 +243,7 @@ void Inbox::setFocus(QList<QUuid> order) {
     if (idsChanged)
         focusedIDs_ = std::move(ids);
     emit focusChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setScopeNames(QHash<InboxScope, QString> names) {
@@ -236,8 +251,7 @@ void Inbox::setScopeNames(QHash<InboxScope, QString> names) {
         return;
     scopeNames_ = std::move(names);
     emit scopeNamesChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setAvailableScopes(QList<InboxScope> scopes) {
@@ -245,8 +259,7 @@ void Inbox::setAvailableScopes(QList<InboxScope> scopes) {
         return;
     availableScopes_ = std::move(scopes);
     emit availableScopesChanged();
-    emit listChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setLabelColors(QHash<InboxScope, QHash<QString, QString>> colors) {
@@ -254,7 +267,7 @@ void Inbox::setLabelColors(QHash<InboxScope, QHash<QString, QString>> colors) {
         return;
     labelColors_ = std::move(colors);
     emit labelColorsChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setNotchWidth(double width) {
@@ -299,7 +312,6 @@ void Inbox::setReplyDrafts(QHash<QString, QString> drafts) {
     replyDrafts_ = std::move(drafts);
     emit replyDraftsChanged();
     emit draftsChanged();
-    touch();
 }
 
 void Inbox::setPendingReplies(QList<PendingReply> replies) {
@@ -311,14 +323,14 @@ void Inbox::setPendingReplies(QList<PendingReply> replies) {
         return;
     pendingReplies_ = std::move(replies);
     emit pendingRepliesChanged();
-    touch();
+    listTouched();
 }
 
 void Inbox::setReplyIdentities(QHash<QString, QUuid> identities) {
     if (replyIdentities_ == identities)
         return;
     replyIdentities_ = std::move(identities);
-    touch();
+    listTouched();
 }
 
 void Inbox::setReplyStatus(std::optional<QString> status) {
@@ -346,7 +358,7 @@ void Inbox::setAccountID(std::optional<QString> id) {
     if (accountID_ == id)
         return;
     accountID_ = std::move(id);
-    touch();
+    listTouched();
 }
 
 void Inbox::setServiceOrigin(std::optional<QString> origin) {
@@ -771,6 +783,124 @@ QList<Message> Inbox::focusedMessages() const {
     return result;
 }
 
+int Inbox::focusedCount() const {
+    int count = 0;
+    for (const Message& message : focusedMessages()) {
+        if (message.scope == scope_)
+            ++count;
+    }
+    return count;
+}
+
+MessageRow Inbox::cardRow(const Message& message) const {
+    MessageRow row;
+    row.message = message;
+    const QList<Message> thread = members(message);
+    row.memberCount = int(thread.size());
+    row.latestSubject = thread.isEmpty() ? message.subject : thread.last().subject;
+    row.anyUnread = std::any_of(thread.cbegin(), thread.cend(), [](const Message& m) { return m.unread; });
+    row.focusTarget = message;
+    if (thread.isEmpty())
+        return row;
+    const Message* best = nullptr;
+    qsizetype bestRank = 0;
+    for (const Message& member : thread) {
+        if (!focusedIDs_.contains(member.id))
+            continue;
+        row.cardFocused = true;
+        const qsizetype rank = focusOrder_.indexOf(member.id);
+        if (!best || rank < bestRank) {
+            best = &member;
+            bestRank = rank;
+        }
+    }
+    row.focusTarget = best ? *best : thread.last();
+    return row;
+}
+
+void Inbox::syncModels() {
+    const QList<Message> shown = visible();
+    QList<MessageRow> rows;
+    rows.reserve(shown.size());
+    for (const Message& message : shown)
+        rows.append(cardRow(message));
+    visibleModel_.setRows(std::move(rows));
+
+    QList<MessageRow> focused;
+    for (const Message& message : focusedMessages())
+        focused.append(MessageRow{message, true, message.unread, 0, message.subject, message});
+    focusedModel_.setRows(std::move(focused));
+
+    // Unread counts of every scope in one pass; the menus read them from their rows.
+    QHash<InboxScope, int> unread;
+    Summary summary;
+    for (const Message& message : messages_) {
+        if (message.scope == scope_ && !message.released)
+            ++summary.review;
+        if (!message.unread || !message.released)
+            continue;
+        ++unread[message.scope];
+        ++summary.total;
+        if (message.scope == scope_) {
+            ++summary.unread;
+            if (message.kind == ConversationKind::direct)
+                ++summary.direct;
+        }
+    }
+    summary.focused = focusedCount();
+    summary.scopeName = scopeName();
+    QList<ScopeRow> scopes;
+    scopes.reserve(availableScopes_.size());
+    for (const InboxScope& scope : availableScopes_)
+    {
+        const auto name = scopeNames_.constFind(scope);
+        const bool named = name != scopeNames_.cend();
+        scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),
+                               named ? name.value() : QString(fallbackScopeName), unread.value(scope)});
+    }
+    std::stable_sort(scopes.begin(), scopes.end(), [](const ScopeRow& a, const ScopeRow& b) {
+        if (a.unreadCount != b.unreadCount)
+            return a.unreadCount > b.unreadCount;
+        return a.name < b.name;
+    });
+    scopeModel_.setRows(std::move(scopes));
+
+    QVariantMap colors;
+    const QHash<QString, QString> scopeColors = labelColors_.value(scope_);
+    for (auto it = scopeColors.cbegin(); it != scopeColors.cend(); ++it) {
+        if (isColorText(it.value()))
+            colors.insert(it.key(), it.value());
+    }
+    QList<LabelRow> labelRows;
+    for (const QString& label : labels())
+        labelRows.append(LabelRow{label, colors.value(label).toString()});
+    labelModel_.setRows(std::move(labelRows));
+
+    const std::optional<Message> chosen = selected();
+    if (live_ && chosen) {
+        readerRowModel_.setRows(replyRows(*chosen, true));
+        conversationRowModel_.setRows(replyRows(*chosen, false));
+    } else {
+        readerRowModel_.setRows({});
+        conversationRowModel_.setRows({});
+    }
+
+    if (summary != summary_) {
+        summary_ = std::move(summary);
+        emit countsChanged();
+    }
+    if (colors != scopeLabelColors_) {
+        scopeLabelColors_ = std::move(colors);
+        emit scopeLabelColorsChanged();
+    }
+    const QString key = chosen ? threadKey(*chosen) : QString();
+    if (key != selectedThreadKey_) {
+        selectedThreadKey_ = key;
+        emit selectedThreadKeyChanged();
+    }
+    updateReaderResizable();
+}
+
 bool Inbox::hasUnsentDrafts() const {
     if (!directDraft_.trimmed().isEmpty())
         return true;
@@ -862,6 +992,7 @@ bool Inbox::updateFirstMessage(const QUuid& id, const std::function<bool(Message
 }
 
 void Inbox::select(const Message& message) {
+    const Batch batch(*this);
     if (live_)
         mutate(QString(readOperation), message);
     setSelectedID(message.id);
@@ -879,6 +1010,7 @@ void Inbox::select(const Message& message) {
 }
 
 void Inbox::switchScope(const InboxScope& scope) {
+    const Batch batch(*this);
     setScope(scope);
     setSelectedID(std::nullopt);
     setFilter(InboxFilter::all);
@@ -894,6 +1026,7 @@ void Inbox::open() {
 }
 
 void Inbox::close() {
+    const Batch batch(*this);
     setFocusHoldsOpen(false);
     setPinned(false);
     setSelectedID(std::nullopt);
@@ -931,6 +1064,7 @@ bool Inbox::openWorkspace(const std::optional<Message>& message) {
 }
 
 void Inbox::toggleFocus(const Message& message) {
+    const Batch batch(*this);
     const std::optional<Message> stored = this->message(message.id);
     if (!stored || !stored->released)
         return;
@@ -967,6 +1101,7 @@ void Inbox::applyChangeRule(const LocalChange& change, QList<QUuid>& focus, QHas
 void Inbox::mutate(const QString& operation, const Message& message) {
     if (!hasText(message.remoteID) || !message.released)
         return;
+    const Batch batch(*this);
     QList<Message> targets;
     if (operation == readOperation) {
         for (const Message& member : members(message)) {
@@ -996,6 +1131,7 @@ void Inbox::mutate(const QString& operation, const Message& message) {
 }
 
 void Inbox::projectChanges() {
+    const Batch batch(*this);
     QList<QUuid> focus = confirmedFocus_;
     QHash<QUuid, bool> unread = confirmedUnread_;
     for (const LocalChange& change : changes_)
@@ -1010,7 +1146,7 @@ void Inbox::projectChanges() {
         }
     }
     if (changed)
-        messagesWritten();
+        readStatesWritten();
 }
 
 void Inbox::sendReply(const Message& message) {
@@ -1019,6 +1155,7 @@ void Inbox::sendReply(const Message& message) {
 }
 
 void Inbox::confirmReply(const QUuid& id, const QString& serverID, const QString& status) {
+    const Batch batch(*this);
     replyIdentities_.insert(serverID, id);
     for (PendingReply& reply : pendingReplies_) {
         if (reply.id != id)
@@ -1028,7 +1165,7 @@ void Inbox::confirmReply(const QUuid& id, const QString& serverID, const QString
         emit pendingRepliesChanged();
         break;
     }
-    touch();
+    listTouched();
 }
 
 void Inbox::prunePendingReplies() {
@@ -1045,7 +1182,7 @@ void Inbox::prunePendingReplies() {
     };
     if (pendingReplies_.removeIf(confirmed) > 0) {
         emit pendingRepliesChanged();
-        touch();
+        listTouched();
     }
 }
 
@@ -1071,7 +1208,19 @@ void Inbox::beginArrival(const QUuid& id) {
 
 void Inbox::setReaderResizeRule(std::function<bool()> rule) {
     readerResizeRule_ = std::move(rule);
-    touch();
+    updateReaderResizable();
+}
+
+void Inbox::readerResizeRuleChanged() {
+    updateReaderResizable();
+}
+
+void Inbox::updateReaderResizable() {
+    const bool now = canResizeReader();
+    if (now == canResizeReaderNow_)
+        return;
+    canResizeReaderNow_ = now;
+    emit canResizeReaderChanged();
 }
 
 bool Inbox::canResizeReader() const {
@@ -1172,7 +1321,6 @@ void Inbox::setReplyDraft(const QString& threadKey, const QString& text) {
     replyDrafts_.insert(threadKey, text);
     emit replyDraftsChanged();
     emit draftsChanged();
-    touch();
 }
 
 void Inbox::select(const QVariant& value) {
@@ -1297,25 +1445,6 @@ QVariantList Inbox::pendingReplyValues() const {
     for (const PendingReply& reply : pendingReplies_)
         replies.append(QVariant::fromValue(reply));
     return replies;
-}
-
-QVariantList Inbox::scopedMessageValues() const {
-    return toVariants(scopedMessages());
-}
-
-QVariantList Inbox::visibleValues() const {
-    return toVariants(visible());
-}
-
-QStringList Inbox::sortedScopeTexts() const {
-    QStringList scopes;
-    for (const InboxScope& scope : sortedScopes())
-        scopes.append(scope.rawValue);
-    return scopes;
-}
-
-QVariantList Inbox::focusedMessageValues() const {
-    return toVariants(focusedMessages());
 }
 
 QVariant Inbox::selectedValue() const {

@@ -6,10 +6,14 @@
 // From QML: records come as gadgets (`msg.sender`, `msg.color.hex`), ids as upper-case UUID texts,
 // enumerations as their texts (filter "all"/"direct"/..., kind "Shared inbox"/"Thread"/"Direct" or ""
 // for every kind, geometryProfile "instant"/"entrance"/"morph"). Commands that take a message accept the
-// message value or its id text. Q_INVOKABLE queries (threadKey, members, replyRows, ...) depend on
-// `modelStamp`, which changes whenever anything they read changes: bind through it to re-evaluate.
+// message value or its id text. The lists the views show (`visible`, `focusedMessages`, `sortedScopes`,
+// `labels`, `readerRows`, `conversationRows`) are list models that signal only the rows that changed, so
+// a view keeps its place through live updates. Changes made by one command reach the models and the
+// counts once, when the command ends.
 
+#include "InboxListModels.h"
 #include "InboxRecords.h"
+#include "MessageListModel.h"
 
 #include <QHash>
 #include <QList>
@@ -86,21 +90,27 @@ class Inbox : public QObject {
     Q_PROPERTY(int demoIndex READ demoIndex NOTIFY demoIndexChanged)
 
     // ---- Derived values (recomputed on every read) ----
-    Q_PROPERTY(QVariantList scopedMessages READ scopedMessageValues NOTIFY listChanged)
-    Q_PROPERTY(QVariantList visible READ visibleValues NOTIFY listChanged)
-    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY listChanged)
-    Q_PROPERTY(int totalUnreadCount READ totalUnreadCount NOTIFY listChanged)
-    Q_PROPERTY(int directUnreadCount READ directUnreadCount NOTIFY listChanged)
-    Q_PROPERTY(int reviewCount READ reviewCount NOTIFY listChanged)
-    Q_PROPERTY(QStringList sortedScopes READ sortedScopeTexts NOTIFY listChanged)
-    Q_PROPERTY(QString scopeName READ scopeName NOTIFY listChanged)
-    Q_PROPERTY(QStringList labels READ labels NOTIFY listChanged)
-    Q_PROPERTY(QVariantList focusedMessages READ focusedMessageValues NOTIFY listChanged)
+    Q_PROPERTY(MessageListModel* visible READ visibleModel CONSTANT)
+    Q_PROPERTY(MessageListModel* focusedMessages READ focusedModel CONSTANT)
+    Q_PROPERTY(ScopeListModel* sortedScopes READ scopeModel CONSTANT)
+    Q_PROPERTY(LabelListModel* labels READ labelModel CONSTANT)
+    // Rows under the selected message: without it (the reader) and with it (a direct conversation).
+    Q_PROPERTY(ReplyRowModel* readerRows READ readerRowModel CONSTANT)
+    Q_PROPERTY(ReplyRowModel* conversationRows READ conversationRowModel CONSTANT)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY countsChanged)
+    Q_PROPERTY(int totalUnreadCount READ totalUnreadCount NOTIFY countsChanged)
+    Q_PROPERTY(int directUnreadCount READ directUnreadCount NOTIFY countsChanged)
+    Q_PROPERTY(int reviewCount READ reviewCount NOTIFY countsChanged)
+    // Focused messages of the current scope (the "Focused" tab's count).
+    Q_PROPERTY(int focusedCount READ focusedCount NOTIFY countsChanged)
+    Q_PROPERTY(QString scopeName READ scopeName NOTIFY countsChanged)
+    // label -> colour text of the current scope, valid colour texts only.
+    Q_PROPERTY(QVariantMap scopeLabelColors READ scopeLabelColors NOTIFY scopeLabelColorsChanged)
     Q_PROPERTY(QVariant selected READ selectedValue NOTIFY selectedChanged) // null when none
+    Q_PROPERTY(QString selectedThreadKey READ selectedThreadKey NOTIFY selectedThreadKeyChanged)
     Q_PROPERTY(bool hasUnsentDrafts READ hasUnsentDrafts NOTIFY draftsChanged)
     Q_PROPERTY(bool hasSendingReplies READ hasSendingReplies NOTIFY pendingRepliesChanged)
-    Q_PROPERTY(bool canResizeReader READ canResizeReader NOTIFY modelStampChanged)
-    Q_PROPERTY(int modelStamp READ modelStamp NOTIFY modelStampChanged)
+    Q_PROPERTY(bool canResizeReader READ canResizeReader NOTIFY canResizeReaderChanged)
 
     // Shared constant texts, for views.
     Q_PROPERTY(QString personalScope READ personalScopeText CONSTANT)
@@ -225,6 +235,16 @@ public:
     SaveLocalChange saveLocalChange;
 
     // ---- Derived values ----
+    MessageListModel* visibleModel() { return &visibleModel_; }
+    MessageListModel* focusedModel() { return &focusedModel_; }
+    ScopeListModel* scopeModel() { return &scopeModel_; }
+    LabelListModel* labelModel() { return &labelModel_; }
+    ReplyRowModel* readerRowModel() { return &readerRowModel_; }
+    ReplyRowModel* conversationRowModel() { return &conversationRowModel_; }
+    int focusedCount() const;
+    QVariantMap scopeLabelColors() const { return scopeLabelColors_; }
+    QString selectedThreadKey() const { return selectedThreadKey_; }
+
     QList<Message> scopedMessages() const;
     QList<Message> visible() const;
     int unreadCount() const;
@@ -279,8 +299,10 @@ public:
     void setTeamLabel(const QString& label, const QUuid& id);
 
     // ---- Geometry seams ----
-    // The geometry code installs the rule; until then the reader is never resizable.
+    // The geometry code installs the rule; until then the reader is never resizable. It calls
+    // `readerResizeRuleChanged` whenever what the rule answers may have changed.
     void setReaderResizeRule(std::function<bool()> rule);
+    void readerResizeRuleChanged();
     bool canResizeReader() const;
     Q_INVOKABLE void toggleReaderSize();
     // The last reader measurement; emptied when `messages` is written and when the selection changes.
@@ -340,12 +362,7 @@ public:
     QString replyStatusText() const { return replyStatus_.value_or(QString()); }
     QString connectionErrorText() const { return connectionError_.value_or(QString()); }
     QString latestArrivalIDText() const { return latestArrivalID_ ? uuidString(*latestArrivalID_) : QString(); }
-    QVariantList scopedMessageValues() const;
-    QVariantList visibleValues() const;
-    QStringList sortedScopeTexts() const;
-    QVariantList focusedMessageValues() const;
     QVariant selectedValue() const;
-    int modelStamp() const { return modelStamp_; }
     QString personalScopeText() const { return QString(personalScopeRaw); }
     QString everyLabelText() const { return QString(::everyLabel); }
     QString ownSenderText() const { return QString(ownSender); }
@@ -381,13 +398,18 @@ signals:
     void latestArrivalIDChanged();
     void arrivalChanged();
     void demoIndexChanged();
-    // An input of the list, the counts, the labels or the scope order changed.
+    // An input of the list, the counts, the labels or the scope order changed; the models and the counts
+    // are up to date when it is emitted.
     void listChanged();
+    // One of the counts or `scopeName` changed.
+    void countsChanged();
+    void scopeLabelColorsChanged();
+    void selectedThreadKeyChanged();
+    void canResizeReaderChanged();
     // `selected` may have changed (selection or messages).
     void selectedChanged();
     // `hasUnsentDrafts` may have changed.
     void draftsChanged();
-    void modelStampChanged();
 
 private:
     // Thread lookups, rebuilt lazily after each write of `messages` (cold) and reused until the next
@@ -408,6 +430,38 @@ private:
         std::vector<std::vector<qsizetype>> cachedMembers;
     };
 
+    // Holds back the models and `listChanged` until the outermost command ends, so that one command
+    // (a snapshot, a scope switch) reaches the views once.
+    class Batch {
+    public:
+        explicit Batch(Inbox& inbox) : inbox_(inbox) { ++inbox_.batchDepth_; }
+        ~Batch() {
+            if (--inbox_.batchDepth_ == 0 && inbox_.listDirty_)
+                inbox_.flushList();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Inbox& inbox_;
+    };
+    struct Summary {
+        int unread = 0;
+        int total = 0;
+        int direct = 0;
+        int review = 0;
+        int focused = 0;
+        QString scopeName;
+        friend bool operator==(const Summary&, const Summary&) = default;
+    };
+
+    // Something the lists, counts or reply rows read changed.
+    void listTouched();
+    void flushList();
+    void syncModels();
+    MessageRow cardRow(const Message& message) const;
+    void updateReaderResizable();
+
     const ThreadIndex& threadIndex() const;
     void buildMembers() const;
     QString walkThreadKey(const Message& message) const;
@@ -417,7 +471,8 @@ private:
     const QString& threadKeyAt(qsizetype index) const;
     std::optional<Message> resolve(const QVariant& messageOrID) const;
     void messagesWritten();
-    void touch();
+    // Only read states changed: positions, thread keys and members stay valid.
+    void readStatesWritten();
     void updateProfileAfterShapeChange();
     void setScope(const InboxScope& scope);
     void setFocus(QList<QUuid> order);
@@ -497,7 +552,19 @@ private:
     std::optional<QSizeF> cachedReaderSize_;
     std::function<bool()> readerResizeRule_;
     UrlOpener urlOpener_;
-    int modelStamp_ = 0;
     mutable ThreadIndex index_;
+
+    int batchDepth_ = 0;
+    bool listDirty_ = false;
+    MessageListModel visibleModel_;
+    MessageListModel focusedModel_;
+    ScopeListModel scopeModel_;
+    LabelListModel labelModel_;
+    ReplyRowModel readerRowModel_;
+    ReplyRowModel conversationRowModel_;
+    Summary summary_;
+    QVariantMap scopeLabelColors_;
+    QString selectedThreadKey_;
+    bool canResizeReaderNow_ = false;
     std::unique_ptr<InboxLiveParts, InboxLivePartsDeleter> liveParts_;
 };

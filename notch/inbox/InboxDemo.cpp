@@ -256,6 +256,7 @@ const Message& Inbox::visualizationSample() {
 // ---- Demo-only commands ----------------------------------------------------------------------------
 
 void Inbox::simulate(std::optional<InboxScope> target) {
+    const Batch batch(*this);
     if (live_)
         return;
     const InboxScope scope = target ? *target : scope_;
@@ -292,6 +293,7 @@ void Inbox::simulate(std::optional<InboxScope> target) {
 }
 
 void Inbox::addDemoReply(const QUuid& id, const QString& body) {
+    const Batch batch(*this);
     if (live_)
         return;
     const QString trimmed = body.trimmed();
@@ -311,6 +313,7 @@ void Inbox::addDemoReply(const QUuid& id, const QString& body) {
 }
 
 void Inbox::setTeamLabel(const QString& label, const QUuid& id) {
+    const Batch batch(*this);
     if (live_)
         return;
     const InboxScope team = InboxScope::demoTeam();

@@ -91,6 +91,7 @@ void Inbox::startDrain() {
     }
     const LocalChange change = changes_.first();
     auto finish = [this, change](InboxCommandOutcome outcome) {
+        const Batch batch(*this);
         std::optional<QString> failure;
         if (!outcome.bytes) {
             failure = outcome.failure;
@@ -136,6 +137,7 @@ void Inbox::sendReplyLive(const Message& message) {
     if (!hasText(message.remoteID) || draft == replyDrafts_.cend() || draft->trimmed().isEmpty() ||
         !hasText(accountID_))
         return;
+    const Batch batch(*this);
     const QString body = *draft;
     const QUuid pendingID = QUuid::createUuid();
 
@@ -154,6 +156,7 @@ void Inbox::sendReplyLive(const Message& message) {
     LiveCommand command{TavrinToolContract::reply.toString(), *message.remoteID, body, arguments};
     liveParts_->connections->replyConnection.submit(
         std::move(command), this, [this, pendingID, key, body](Result<QByteArray> output) {
+            const Batch batch(*this);
             QString failure;
             if (!output) {
                 failure = output.message();
@@ -198,6 +201,7 @@ void Inbox::refreshLive() {
     LiveCommand command{TavrinToolContract::snapshot.toString(), std::nullopt, std::nullopt, {}};
     liveParts_->connections->connection.submit(
         std::move(command), this, [this, requestedAt](Result<QByteArray> output) {
+            const Batch batch(*this);
             if (revision_ == requestedAt) {
                 Result<LiveSnapshot> snapshot =
                     output ? liveParts_->messageCache.decode(*output) : Result<LiveSnapshot>(output.failure());
@@ -259,6 +263,7 @@ void Inbox::startSyncLive() {
 // ---- Applying a snapshot ---------------------------------------------------------------------------
 
 void Inbox::apply(const LiveSnapshot& snapshot) {
+    const Batch batch(*this);
     InboxLiveParts* parts = liveParts_.get();
     const LiveAccount& account = snapshot.account;
 

@@ -103,3 +103,26 @@ QVariantList Message::replyValues() const {
         values.append(QVariant::fromValue(reply));
     return values;
 }
+
+bool sameContent(const Message& a, const Message& b) {
+    const auto sameReplies = [](const QList<DemoReply>& x, const QList<DemoReply>& y) {
+        return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(), [](const DemoReply& r, const DemoReply& s) {
+            return r.id == s.id && r.sender == s.sender && r.body == s.body;
+        });
+    };
+    const bool sameTime = a.sentAt == b.sentAt || (std::isnan(a.sentAt) && std::isnan(b.sentAt));
+    return a.id == b.id && a.unread == b.unread && a.released == b.released && sameTime &&
+           a.kind == b.kind && a.scope == b.scope && a.color == b.color && a.sender == b.sender &&
+           a.initials == b.initials && a.subject == b.subject && a.category == b.category &&
+           a.conversation == b.conversation && a.conversationID == b.conversationID &&
+           a.senderAccountID == b.senderAccountID && a.remoteID == b.remoteID &&
+           a.serverMessageID == b.serverMessageID && a.replyTo == b.replyTo && a.body == b.body &&
+           sameReplies(a.replies, b.replies);
+}
+
+bool sameContent(const ConversationReply& a, const ConversationReply& b) {
+    if (a.id != b.id || a.sender != b.sender || a.body != b.body || a.status != b.status ||
+        a.message.has_value() != b.message.has_value())
+        return false;
+    return !a.message || sameContent(*a.message, *b.message);
+}

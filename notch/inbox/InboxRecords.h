@@ -196,6 +196,10 @@ public:
     QString replyToText() const { return replyTo.value_or(QString()); }
 };
 
+// Whether two messages hold the same values in every field. The inbox keys messages by `id`; this is how
+// the list models tell whether a row with the same id now shows something else.
+bool sameContent(const Message& a, const Message& b);
+
 // One row under a message in the reader, built on demand by `Inbox::replyRows`.
 struct ConversationReply {
     Q_GADGET
@@ -217,6 +221,8 @@ public:
     QVariant messageValue() const { return message ? QVariant::fromValue(*message) : QVariant(); }
     bool hasMessage() const { return message.has_value(); }
 };
+
+bool sameContent(const ConversationReply& a, const ConversationReply& b);
 
 // A reply sent from the reader whose message has not yet been seen in a snapshot.
 struct PendingReply {

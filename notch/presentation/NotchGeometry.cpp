@@ -106,5 +106,8 @@ void NotchGeometry::recompute() {
     if (next == m_state)
         return;
     m_state = next;
+    // Whether the reader can be resized is answered here; the inbox republishes it.
+    if (m_inbox)
+        m_inbox->readerResizeRuleChanged();
     emit presentationChanged();
 }

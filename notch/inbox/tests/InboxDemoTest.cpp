@@ -8,6 +8,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// The scope menu as the views get it: the scope model's rows, in order.
+static QStringList scopeMenuOrder(Inbox& inbox) {
+    QStringList order;
+    for (const ScopeRow& row : inbox.scopeModel()->rows())
+        order.append(row.scope);
+    return order;
+}
+
 namespace {
 
 QStringList subjects(const QList<Message>& messages) {
@@ -128,7 +136,7 @@ private slots:
         QCOMPARE(inbox.labels(), (QStringList{"Feedback & ideas", "Introductions & opportunities",
                                               "Needs response", "Updates & context"}));
         // Equal unread counts sort by display name: "Launch crew" before "Personal inbox".
-        QCOMPARE(inbox.sortedScopeTexts(), (QStringList{"demo-team-launch", "personal"}));
+        QCOMPARE(scopeMenuOrder(inbox), (QStringList{"demo-team-launch", "personal"}));
         QVERIFY(!inbox.loading());
 
         inbox.switchScope(InboxScope::demoTeam());
@@ -350,3 +358,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(InboxDemoTest)
 #include "InboxDemoTest.moc"
+

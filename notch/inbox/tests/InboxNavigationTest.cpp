@@ -3,6 +3,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// The scope menu as the views get it: the scope model's rows, in order.
+static QStringList scopeMenuOrder(Inbox& inbox) {
+    QStringList order;
+    for (const ScopeRow& row : inbox.scopeModel()->rows())
+        order.append(row.scope);
+    return order;
+}
+
 class InboxNavigationTest : public QObject {
     Q_OBJECT
 
@@ -223,7 +231,7 @@ private slots:
                              {InboxScope("b"), "Beta"}});
         inbox.setAvailableScopes({InboxScope::personal(), InboxScope("a"), InboxScope("b"), InboxScope("c")});
         // Unreleased messages count for nothing; a scope without a name sorts as the empty text.
-        QCOMPARE(inbox.sortedScopeTexts(), (QStringList{"b", "a", "c", "personal"}));
+        QCOMPARE(scopeMenuOrder(inbox), (QStringList{"b", "a", "c", "personal"}));
         QCOMPARE(inbox.totalUnreadCount(), 3);
         QCOMPARE(inbox.unreadCount(InboxScope("c")), 0);
     }
@@ -243,3 +251,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(InboxNavigationTest)
 #include "InboxNavigationTest.moc"
+

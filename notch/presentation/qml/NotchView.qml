@@ -6,8 +6,8 @@ import TavrinNotch
 Item {
     id: root
 
-    property var inbox: null
-    property var geometry: null
+    property Inbox inbox: null
+    property NotchGeometry geometry: null
     property color accent: Qt.rgba(0.75, 0.96, 0.48, 1)
     property color focusPink: Qt.rgba(237 / 255, 181 / 255, 194 / 255, 1)
     property bool reduceMotion: false

@@ -5,7 +5,7 @@ import TavrinNotch
 Item {
     id: empty
 
-    property var inbox
+    property Inbox inbox
     property color accent
     property color focusPink
     readonly property bool focusedView: inbox ? inbox.filter === "focused" : false

@@ -6,7 +6,7 @@ import TavrinNotch
 Item {
     id: errorRow
 
-    property var inbox
+    property Inbox inbox
     readonly property string message: inbox && inbox.connectionError ? inbox.connectionError : ""
 
     visible: message !== ""

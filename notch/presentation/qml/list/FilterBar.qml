@@ -5,9 +5,9 @@ import TavrinNotch
 Row {
     id: bar
 
-    property var inbox
+    property Inbox inbox
     property color focusPink
-    property var tracker: null
+    property MenuTracker tracker: null
     readonly property bool personal: inbox ? inbox.scope === "personal" : true
 
     spacing: 6
@@ -38,7 +38,7 @@ Row {
         objectName: "tabFocused"
         anchors.verticalCenter: parent.verticalCenter
         tint: bar.focusPink
-        text: bar.inbox ? ListRules.focusedTabTitle(ListRules.countInScope(bar.inbox.focusedMessages, bar.inbox.scope)) : ""
+        text: bar.inbox ? ListRules.focusedTabTitle(bar.inbox.focusedCount) : ""
         selected: bar.inbox && bar.inbox.filter === "focused"
         onClicked: bar.choose("focused")
     }

@@ -6,8 +6,8 @@ import TavrinNotch
 IconButton {
     id: filterButton
 
-    property var inbox
-    property var tracker: null
+    property Inbox inbox
+    property MenuTracker tracker: null
     readonly property bool personal: inbox ? inbox.scope === "personal" : true
     readonly property bool narrowed: inbox ? ListRules.summary(inbox.filter, inbox.kind, personal) !== "" : false
     readonly property alias menu: filterMenu

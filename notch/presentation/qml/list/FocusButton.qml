@@ -6,13 +6,13 @@ import TavrinNotch
 AbstractButton {
     id: focusButton
 
-    property var inbox
+    property Inbox inbox
     // The message the button acts on (a card passes `cardFocusTarget`).
     property var message
     property color focusPink
     property bool wide: false
 
-    readonly property bool isFocused: inbox && message ? (inbox.modelStamp, inbox.isFocused(message)) : false
+    readonly property bool isFocused: !!inbox && !!message && inbox.focusOrder.indexOf(message.id) >= 0
     readonly property bool allowed: inbox && message ? ListRules.canFocus(message, inbox.live) : false
     readonly property string tip: ListRules.focusTooltip(allowed, isFocused)
 

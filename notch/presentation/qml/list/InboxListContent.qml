@@ -6,8 +6,8 @@ import TavrinNotch
 Item {
     id: root
 
-    property var inbox
-    property var geometry
+    property Inbox inbox
+    property NotchGeometry geometry
     property color accent
     property color focusPink
     property bool reduceMotion
@@ -19,7 +19,7 @@ Item {
 
     readonly property alias searchVisible: header.searchVisible
     readonly property alias searchFocused: header.searchFocused
-    readonly property int visibleCount: inbox ? inbox.visible.length : 0
+    readonly property int visibleCount: list.count
 
     anchors.fill: parent
 
@@ -76,14 +76,13 @@ Item {
         clip: true
         spacing: 5
         boundsBehavior: Flickable.StopAtBounds
-        model: root.inbox ? root.inbox.visible : []
+        model: root.inbox ? root.inbox.visible : null
         reuseItems: false
 
+        // Rows come and go one by one, so the list keeps its place and its cards through live updates.
         delegate: MessageCard {
-            required property var modelData
             width: ListView.view.width
             inbox: root.inbox
-            message: modelData
             focusPink: root.focusPink
             tracker: menuTracker
         }

@@ -7,11 +7,11 @@ import TavrinNotch
 AbstractButton {
     id: labelFilter
 
-    property var inbox
-    property var tracker: null
+    property Inbox inbox
+    property MenuTracker tracker: null
     readonly property string current: inbox ? inbox.label : "All labels"
     readonly property bool everyLabel: current === "All labels"
-    readonly property var scopeColors: inbox && inbox.labelColors ? inbox.labelColors[inbox.scope] : undefined
+    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
     readonly property alias menu: labelMenu
 
     implicitWidth: Math.min(104, chip.implicitWidth)
@@ -88,14 +88,15 @@ AbstractButton {
         }
 
         Instantiator {
-            model: labelFilter.inbox ? labelFilter.inbox.labels : []
+            model: labelFilter.inbox ? labelFilter.inbox.labels : null
             delegate: NotchMenuItem {
-                required property var modelData
-                text: ListRules.labelMenuItemTitle(modelData, modelData === labelFilter.current)
+                id: labelItem
+                required property string label
+                text: ListRules.labelMenuItemTitle(label, label === labelFilter.current)
                 leading: Component {
-                    LabelSwatch { label: modelData; scopeColors: labelFilter.scopeColors }
+                    LabelSwatch { label: labelItem.label; scopeColors: labelFilter.scopeColors }
                 }
-                onTriggered: labelFilter.inbox.label = modelData
+                onTriggered: labelFilter.inbox.label = label
             }
             onObjectAdded: (index, object) => labelMenu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => labelMenu.removeItem(object)

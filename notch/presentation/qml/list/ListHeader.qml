@@ -9,9 +9,9 @@ import TavrinNotch
 Item {
     id: header
 
-    property var inbox
+    property Inbox inbox
     property bool reduceMotion
-    property var tracker: null
+    property MenuTracker tracker: null
 
     // Search stays open for as long as a query is applied, also across a reload of this view.
     property bool searchVisible: inbox ? inbox.query !== "" : false
@@ -109,12 +109,13 @@ Item {
                 objectName: "titleMenu"
                 tracker: header.tracker
                 Instantiator {
-                    model: header.inbox ? header.inbox.sortedScopes : []
+                    model: header.inbox ? header.inbox.sortedScopes : null
                     delegate: NotchMenuItem {
-                        required property var modelData
-                        text: ListRules.titleMenuTitle(ListRules.scopeTitle(header.inbox.scopeNames, modelData),
-                                                       (header.inbox.modelStamp, header.inbox.unreadCountIn(modelData)))
-                        onTriggered: header.inbox.switchScope(modelData)
+                        required property string scope
+                        required property string title
+                        required property int unreadCount
+                        text: ListRules.titleMenuTitle(title, unreadCount)
+                        onTriggered: header.inbox.switchScope(scope)
                     }
                     onObjectAdded: (index, object) => scopeMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => scopeMenu.removeItem(object)

@@ -7,23 +7,25 @@ import TavrinNotch
 Item {
     id: card
 
-    property var inbox
-    property var message
+    property Inbox inbox
+    property MenuTracker tracker: null
     property color focusPink
-    property var tracker: null
+
+    // The row of the visible list: the message and what the card shows of its thread.
+    required property message message
+    required property bool anyUnread
+    required property bool cardFocused
+    required property int memberCount
+    required property string latestSubject
+    required property message focusTarget
 
     readonly property bool personal: inbox ? inbox.scope === "personal" : true
-    readonly property var members: inbox && message ? (inbox.modelStamp, inbox.members(message)) : []
-    readonly property bool anyUnread: members.some(m => m.unread)
-    readonly property bool cardFocused: inbox && message ? (inbox.modelStamp, inbox.cardIsFocused(message)) : false
-    readonly property var focusTarget: inbox && message ? (inbox.modelStamp, inbox.cardFocusTarget(message)) : message
-    readonly property string subject: message ? (message.kind === "Direct" && members.length > 0
-                                                 ? members[members.length - 1].subject : message.subject) : ""
+    readonly property string subject: message.kind === "Direct" && memberCount > 0 ? latestSubject : message.subject
     // The metadata's counts follow a middle dot whenever something stands before them.
-    readonly property string dot: personal || (message && message.kind !== "Shared inbox") ? "\u00B7 " : ""
-    readonly property bool showMembers: inbox && inbox.live && members.length > 1
-    readonly property int replyCount: message ? message.replies.length : 0
-    readonly property var scopeColors: inbox && inbox.labelColors ? inbox.labelColors[inbox.scope] : undefined
+    readonly property string dot: personal || message.kind !== "Shared inbox" ? "\u00B7 " : ""
+    readonly property bool showMembers: !!inbox && inbox.live && memberCount > 1
+    readonly property int replyCount: message.replies.length
+    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
 
     implicitHeight: Math.max(column.implicitHeight, focusButton.implicitHeight)
 
@@ -159,7 +161,7 @@ Item {
                             objectName: "memberText"
                             readonly property bool shown: !!(card.showMembers)
                             visible: shown
-                            text: card.dot + ListRules.memberCountText(card.members.length)
+                            text: card.dot + ListRules.memberCountText(card.memberCount)
                         }
                         MetaText {
                             id: replyText

@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 Menu {
     id: menu
 
-    property var tracker: null
+    property MenuTracker tracker: null
 
     onOpened: if (tracker) tracker.began()
     onClosed: if (tracker) tracker.ended()

@@ -5,7 +5,7 @@ import TavrinNotch
 Item {
     id: summaryRow
 
-    property var inbox
+    property Inbox inbox
     readonly property bool personal: inbox ? inbox.scope === "personal" : true
     readonly property string summary: inbox ? ListRules.summary(inbox.filter, inbox.kind, personal) : ""
 

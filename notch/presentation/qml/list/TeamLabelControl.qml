@@ -7,12 +7,12 @@ import TavrinNotch
 Item {
     id: control
 
-    property var inbox
+    property Inbox inbox
     property var message
-    property var tracker: null
+    property MenuTracker tracker: null
     readonly property bool live: inbox ? inbox.live : true
     readonly property string label: message ? message.category : ""
-    readonly property var scopeColors: inbox && inbox.labelColors ? inbox.labelColors[inbox.scope] : undefined
+    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
     readonly property alias menu: labelMenu
 
     implicitWidth: live ? (chip.visible ? chip.implicitWidth : 0) : menuButton.implicitWidth

@@ -7,11 +7,11 @@ import TavrinNotch
 AbstractButton {
     id: unreadIndicator
 
-    property var inbox
+    property Inbox inbox
     property color focusPink
     property bool reduceMotion
     property bool expanded
-    property var tracker: null
+    property MenuTracker tracker: null
 
     readonly property int unread: inbox ? inbox.unreadCount : 0
     readonly property int total: inbox ? inbox.totalUnreadCount : 0
@@ -103,14 +103,14 @@ AbstractButton {
         tracker: unreadIndicator.tracker
 
         Instantiator {
-            model: unreadIndicator.inbox ? unreadIndicator.inbox.sortedScopes : []
+            model: unreadIndicator.inbox ? unreadIndicator.inbox.sortedScopes : null
             delegate: NotchMenuItem {
-                required property var modelData
-                text: ListRules.scopeMenuTitle(ListRules.scopeTitle(unreadIndicator.inbox.scopeNames, modelData),
-                                               (unreadIndicator.inbox.modelStamp, unreadIndicator.inbox.unreadCountIn(modelData)),
-                                               modelData === unreadIndicator.inbox.scope)
+                required property string scope
+                required property string title
+                required property int unreadCount
+                text: ListRules.scopeMenuTitle(title, unreadCount, scope === unreadIndicator.inbox.scope)
                 onTriggered: {
-                    unreadIndicator.inbox.switchScope(modelData)
+                    unreadIndicator.inbox.switchScope(scope)
                     unreadIndicator.inbox.pinned = true
                     unreadIndicator.inbox.open()
                 }

@@ -6,7 +6,7 @@ import TavrinNotch
 Item {
     id: bubble
 
-    property var inbox
+    property Inbox inbox
     property string text
     property bool outgoing: false
     property color focusPink

@@ -8,8 +8,8 @@ import "../list"
 Rectangle {
     id: row
 
-    property var inbox
-    property var reply // ConversationReply
+    property Inbox inbox
+    required property conversationReply reply
     property color focusPink
     property bool canResize: false
 

@@ -6,7 +6,7 @@ import TavrinNotch
 Rectangle {
     id: composer
 
-    property var inbox
+    property Inbox inbox
     property var message
     property color focusPink
 

@@ -6,13 +6,14 @@ import TavrinNotch
 Column {
     id: conversation
 
-    property var inbox
+    property Inbox inbox
     property var message
     property color focusPink
 
     readonly property bool live: inbox ? inbox.live : false
     readonly property bool canResize: inbox ? inbox.canResizeReader : false
-    readonly property var rows: live && message ? (inbox.modelStamp, inbox.pendingReplies, inbox.replyRows(message, false)) : []
+    // Every row of the selected message's thread, the message included.
+    readonly property ReplyRowModel rows: live && message ? inbox.conversationRows : null
     readonly property int pendingCount: inbox ? inbox.pendingReplies.length : 0
     readonly property int replyCount: message ? message.replies.length : 0
 
@@ -72,10 +73,8 @@ Column {
                 Repeater {
                     model: conversation.rows
                     delegate: ConversationReplyRow {
-                        required property var modelData
                         width: stack.width
                         inbox: conversation.inbox
-                        reply: modelData
                         focusPink: conversation.focusPink
                         canResize: conversation.canResize
                     }

@@ -6,7 +6,7 @@ import TavrinNotch
 Item {
     id: preview
 
-    property var inbox
+    property Inbox inbox
     property var message
 
     readonly property bool teamDirect: message ? message.scope !== "personal" && message.kind === "Direct" : false

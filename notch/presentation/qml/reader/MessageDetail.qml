@@ -7,14 +7,15 @@ import "../list"
 Column {
     id: detail
 
-    property var inbox
+    property Inbox inbox
     property var message
     property color focusPink
 
     readonly property bool live: inbox ? inbox.live : false
     readonly property bool released: message ? message.released : true
     readonly property bool canResize: inbox ? inbox.canResizeReader : false
-    readonly property var rows: live && message ? (inbox.modelStamp, inbox.pendingReplies, inbox.replyRows(message, true)) : []
+    // The rows under the selected message, without the message itself.
+    readonly property ReplyRowModel rows: live && message ? inbox.readerRows : null
     readonly property int pendingCount: inbox ? inbox.pendingReplies.length : 0
 
     spacing: 10
@@ -135,10 +136,8 @@ Column {
             Repeater {
                 model: detail.rows
                 delegate: ConversationReplyRow {
-                    required property var modelData
                     width: stack.width
                     inbox: detail.inbox
-                    reply: modelData
                     focusPink: detail.focusPink
                     canResize: detail.canResize
                 }

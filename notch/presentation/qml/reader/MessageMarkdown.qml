@@ -8,7 +8,7 @@ import TavrinNotch
 Column {
     id: markdown
 
-    property var inbox
+    property Inbox inbox
     property string body
     property real fontSize: 13
     property real lineSpacing: 5

@@ -7,8 +7,8 @@ import "../list"
 Item {
     id: root
 
-    property var inbox
-    property var geometry
+    property Inbox inbox
+    property NotchGeometry geometry
     property color accent
     property color focusPink
     property bool reduceMotion

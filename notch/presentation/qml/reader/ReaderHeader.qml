@@ -8,14 +8,15 @@ import "../list"
 Item {
     id: header
 
-    property var inbox
+    property Inbox inbox
     property var message
     property color focusPink
 
     readonly property bool personal: message ? message.scope === "personal" : true
     readonly property bool canResize: inbox ? inbox.canResizeReader : false
     readonly property bool tucked: inbox ? inbox.readerTucked : false
-    readonly property var scopeColors: inbox && inbox.labelColors && message ? inbox.labelColors[message.scope] : undefined
+    // The reader's message is always of the current scope: a scope switch closes the reader.
+    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
 
     implicitHeight: Math.max(avatar.height, names.height, 30)
 

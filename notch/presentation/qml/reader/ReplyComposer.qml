@@ -7,12 +7,13 @@ import TavrinNotch
 Column {
     id: composer
 
-    property var inbox
+    property Inbox inbox
     property var message
     property color focusPink
 
-    readonly property string threadKey: inbox && message ? (inbox.modelStamp, inbox.threadKey(message)) : ""
-    readonly property string draft: inbox && threadKey !== "" ? (inbox.replyDrafts, inbox.replyDraft(threadKey)) : ""
+    // The composer answers the selected message.
+    readonly property string threadKey: inbox && message ? inbox.selectedThreadKey : ""
+    readonly property string draft: inbox && threadKey !== "" ? (inbox.replyDrafts[threadKey] ?? "") : ""
     readonly property bool canSend: ReaderSupport.canSend(draft)
 
     spacing: 6

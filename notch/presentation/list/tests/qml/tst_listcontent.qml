@@ -289,7 +289,7 @@ Item {
             labelMenu.itemAt(1).triggered()
             const relabelled = cardFor(content, "Launch checklist \u2014 ready for review")
             compare(child(relabelled, "teamLabel").label, "Design")
-            compare(inbox.visible[0].category, "Design")
+            compare(inbox.visible.at(0).category, "Design")
         }
     
         function test_liveCards() {

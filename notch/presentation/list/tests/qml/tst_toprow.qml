@@ -62,7 +62,10 @@ Item {
             compare(indicator.Accessible.name, "2 unread Personal inbox, 2 in other inboxes")
 
             // Every unread message in the current inbox: no dot, no "other".
-            for (const message of inbox.visible)
+            const listed = []
+            for (let i = 0; i < inbox.visible.count; ++i)
+                listed.push(inbox.visible.at(i))
+            for (const message of listed)
                 inbox.select(message)
             inbox.selectedID = ""
             inbox.switchScope("demo-team-launch")
@@ -101,7 +104,7 @@ Item {
 
             // Reading a personal message moves the team inbox ahead for good and the check mark follows.
             inbox.switchScope("personal")
-            inbox.select(inbox.visible[0])
+            inbox.select(inbox.visible.at(0))
             indicator.clicked()
             tryCompare(menu, "opened", true)
             compare(menu.itemAt(0).text, "Launch crew \u00B7 2 unread")

@@ -1,0 +1,116 @@
+#include "MessageListModel.h"
+
+int MessageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const MessageRow& row = rows_[index.row()];
+    const Message& m = row.message;
+    switch (role) {
+    case Qt::DisplayRole:
+    case SubjectRole:
+        return m.subject;
+    case IdRole:
+        return m.idText();
+    case SenderRole:
+        return m.sender;
+    case InitialsRole:
+        return m.initials;
+    case BodyRole:
+        return m.body;
+    case CategoryRole:
+        return m.category;
+    case ColorRole:
+        return QVariant::fromValue(m.color);
+    case UnreadRole:
+        return m.unread;
+    case ScopeRole:
+        return m.scopeRaw();
+    case KindRole:
+        return m.kindRaw();
+    case ConversationRole:
+        return m.conversation;
+    case ConversationIDRole:
+        return m.conversationID;
+    case SenderAccountIDRole:
+        return m.senderAccountID;
+    case ReleasedRole:
+        return m.released;
+    case RepliesRole:
+        return m.replyValues();
+    case RemoteIDRole:
+        return m.remoteIDText();
+    case ServerMessageIDRole:
+        return m.serverMessageIDText();
+    case ReplyToRole:
+        return m.replyToText();
+    case SentAtRole:
+        return m.sentAt;
+    case MessageRole:
+        return QVariant::fromValue(m);
+    case CardFocusedRole:
+        return row.cardFocused;
+    case AnyUnreadRole:
+        return row.anyUnread;
+    case MemberCountRole:
+        return row.memberCount;
+    case LatestSubjectRole:
+        return row.latestSubject;
+    case FocusTargetRole:
+        return QVariant::fromValue(row.focusTarget);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const {
+    return {
+        {IdRole, "id"},
+        {SenderRole, "sender"},
+        {InitialsRole, "initials"},
+        {SubjectRole, "subject"},
+        {BodyRole, "body"},
+        {CategoryRole, "category"},
+        {ColorRole, "color"},
+        {UnreadRole, "unread"},
+        {ScopeRole, "scope"},
+        {KindRole, "kind"},
+        {ConversationRole, "conversation"},
+        {ConversationIDRole, "conversationID"},
+        {SenderAccountIDRole, "senderAccountID"},
+        {ReleasedRole, "released"},
+        {RepliesRole, "replies"},
+        {RemoteIDRole, "remoteID"},
+        {ServerMessageIDRole, "serverMessageID"},
+        {ReplyToRole, "replyTo"},
+        {SentAtRole, "sentAt"},
+        {MessageRole, "message"},
+        {CardFocusedRole, "cardFocused"},
+        {AnyUnreadRole, "anyUnread"},
+        {MemberCountRole, "memberCount"},
+        {LatestSubjectRole, "latestSubject"},
+        {FocusTargetRole, "focusTarget"},
+    };
+}
+
+void MessageListModel::setRows(QList<MessageRow> rows) {
+    syncRows(
+        rows_, std::move(rows), [](const MessageRow& row) { return row.message.id; },
+        [](const MessageRow& a, const MessageRow& b) { return a == b; });
+}
+
+Message MessageListModel::at(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].message : Message{};
+}
+
+int MessageListModel::indexOf(const QString& id) const {
+    const QUuid wanted = uuidFromString(id);
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].message.id == wanted)
+            return int(i);
+    }
+    return -1;
+}

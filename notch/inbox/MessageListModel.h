@@ -1,0 +1,76 @@
+#pragma once
+
+// Messages as list rows: the visible list and the focused messages. Roles are named after the record
+// fields (`sender`, `subject`, `unread`, ...); `message` is the whole record, and a visible row also
+// carries what its card shows about the message's thread.
+
+#include "InboxRecords.h"
+#include "KeyedListModel.h"
+
+// One row: the message and the thread facts of its card.
+struct MessageRow {
+    Message message;
+    bool cardFocused = false;  // a member of the message's thread is focused
+    bool anyUnread = false;    // a member of the message's thread is unread
+    int memberCount = 0;       // released members of the message's thread
+    QString latestSubject;     // subject of the thread's latest member (the message's own without members)
+    Message focusTarget;       // the member the card's focus button acts on
+
+    friend bool operator==(const MessageRow& a, const MessageRow& b) {
+        return a.cardFocused == b.cardFocused && a.anyUnread == b.anyUnread && a.memberCount == b.memberCount &&
+               a.latestSubject == b.latestSubject && sameContent(a.message, b.message) &&
+               sameContent(a.focusTarget, b.focusTarget);
+    }
+};
+
+class MessageListModel : public KeyedListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        SenderRole,
+        InitialsRole,
+        SubjectRole,
+        BodyRole,
+        CategoryRole,
+        ColorRole,
+        UnreadRole,
+        ScopeRole,
+        KindRole,
+        ConversationRole,
+        ConversationIDRole,
+        SenderAccountIDRole,
+        ReleasedRole,
+        RepliesRole,
+        RemoteIDRole,
+        ServerMessageIDRole,
+        ReplyToRole,
+        SentAtRole,
+        MessageRole,
+        CardFocusedRole,
+        AnyUnreadRole,
+        MemberCountRole,
+        LatestSubjectRole,
+        FocusTargetRole,
+    };
+    Q_ENUM(Role)
+
+    using KeyedListModel::KeyedListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Signals only the rows that differ from the current ones.
+    void setRows(QList<MessageRow> rows);
+    const QList<MessageRow>& rows() const { return rows_; }
+
+    // The message of a row (an empty message out of range), for scripts and tests.
+    Q_INVOKABLE Message at(int row) const;
+    // The row showing the message with that id text, or -1.
+    Q_INVOKABLE int indexOf(const QString& id) const;
+
+private:
+    QList<MessageRow> rows_;
+};
