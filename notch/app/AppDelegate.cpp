@@ -147,6 +147,7 @@ void AppDelegate::launch() {
 
     auto watchScreen = [this](QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, &AppDelegate::positionPanel);
+        connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::positionPanel);
     };
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
@@ -189,13 +190,15 @@ void AppDelegate::positionPanel() {
     QList<PanelPlacement::Screen> screens;
     const QList<QScreen*> qscreens = QGuiApplication::screens();
     for (QScreen* screen : qscreens)
-        screens.append({QRectF(screen->geometry()), 0, std::nullopt, std::nullopt});
+        screens.append({QRectF(screen->geometry()), 0, std::nullopt, std::nullopt,
+                        QRectF(screen->availableGeometry())});
     const auto placement = PanelPlacement::place(screens, QSizeF(NotchPanel::side, NotchPanel::side));
     if (!placement || !m_panel)
         return;
     m_inbox->setHasNotch(placement->hasNotch);
     m_inbox->setTopInset(placement->topInset);
     m_inbox->setNotchWidth(placement->notchWidth);
+    m_geometry->setAvailableHeight(placement->availableHeight);
     m_presentedSize = m_geometry->presentedSize();
     if (m_panel->screen() != qscreens[placement->screen])
         m_panel->setScreen(qscreens[placement->screen]);

@@ -23,5 +23,7 @@ std::optional<PanelPlacement> PanelPlacement::place(const QList<Screen>& screens
         placement.centreX = screen.frame.center().x();
     }
     placement.origin = QPointF(placement.centreX - panelSize.width() / 2, screen.frame.top());
+    const QRectF free = screen.available.isEmpty() ? screen.frame : screen.available;
+    placement.availableHeight = free.bottom() - screen.frame.top();
     return placement;
 }

@@ -15,6 +15,8 @@ struct PanelPlacement {
         // The menu-bar areas left and right of the notch, when the screen reports them.
         std::optional<QRectF> leftArea;
         std::optional<QRectF> rightArea;
+        // The part of the screen docks and panels leave free; empty means all of it.
+        QRectF available;
     };
 
     // Screens without a notch (every Linux screen) get these.
@@ -27,6 +29,8 @@ struct PanelPlacement {
     qreal notchWidth = plainNotchWidth;
     qreal centreX = 0;
     QPointF origin;
+    // From the screen's top edge down to the end of its free area: the most an open surface may take.
+    qreal availableHeight = 0;
 
     // The first notched screen, else the first screen; nothing without screens.
     static std::optional<PanelPlacement> place(const QList<Screen>& screens, QSizeF panelSize);

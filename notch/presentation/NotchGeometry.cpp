@@ -31,6 +31,13 @@ void NotchGeometry::setAttachmentProbe(AttachmentProbe probe) {
     recompute();
 }
 
+void NotchGeometry::setAvailableHeight(qreal height) {
+    if (height == m_availableHeight)
+        return;
+    m_availableHeight = height;
+    recompute();
+}
+
 void NotchGeometry::messagesWritten() {
     ++m_generation;
     recompute();
@@ -91,6 +98,7 @@ NotchGeometry::State NotchGeometry::compute() const {
     in.notchWidth = m_inbox->notchWidth();
     in.topInset = m_inbox->topInset();
     in.totalUnreadCount = m_inbox->totalUnreadCount();
+    in.availableHeight = m_availableHeight;
     if (in.hasSelection)
         in.readerSize = readerSize();
     state.presentation = NotchGeometryRules::presentation(in);

@@ -60,6 +60,10 @@ public:
 
     Q_INVOKABLE void toggleReaderSize();
 
+    // The height the panel's screen can show below its top edge; an open surface is cut to it.
+    void setAvailableHeight(qreal height);
+    qreal availableHeight() const { return m_availableHeight; }
+
     void setAttachmentProbe(AttachmentProbe probe);
 
 signals:
@@ -88,6 +92,7 @@ private:
     void messagesWritten();
 
     QPointer<Inbox> m_inbox;
+    qreal m_availableHeight = NotchGeometryInput{}.availableHeight;
     State m_state;
     AttachmentProbe m_hasAttachments;
     // Which selection and which generation of `messages` the inbox's cached reader size belongs to; a

@@ -1,5 +1,7 @@
 #include "NotchPresentation.h"
 
+#include <algorithm>
+
 QString NotchPresentation::phaseName(Phase phase) {
     switch (phase) {
     case Phase::collapsed:
@@ -33,7 +35,7 @@ qreal NotchGeometryRules::contentWidth(const NotchGeometryInput& in) {
     return in.hasSelection ? in.readerSize.width() : listWidth;
 }
 
-qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in) {
+qreal NotchGeometryRules::naturalContentHeight(const NotchGeometryInput& in) {
     if (!in.hasSelection)
         return listHeight;
     if (in.readerTucked)
@@ -41,9 +43,16 @@ qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in) {
     return in.readerSize.height();
 }
 
+qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in) {
+    const qreal natural = naturalContentHeight(in);
+    if (!(in.availableHeight < chromeHeight(in) + natural))
+        return natural;
+    return std::max<qreal>(in.availableHeight - chromeHeight(in), 0);
+}
+
 qreal NotchGeometryRules::height(const NotchGeometryInput& in) {
     if (in.expanded)
-        return in.topInset + contentHeight(in) + topRowExtra + bottomMargin;
+        return chromeHeight(in) + contentHeight(in);
     if (in.totalUnreadCount == 0 && !in.hasNotch)
         return 0;
     return in.topInset;

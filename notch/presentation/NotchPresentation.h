@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <limits>
 
 // What the surface shows and how large it is. Equal over both fields; the surface animates whenever
 // either changes.
@@ -39,9 +40,14 @@ struct NotchGeometryInput {
     int totalUnreadCount = 0;
     // The measured reader size of the selected message (only read when there is a selection).
     QSizeF readerSize{400, 352};
+    // How far down from its top edge the screen can show the surface (its available area, without
+    // docks and panels at the bottom). Unbounded until a screen is known.
+    qreal availableHeight = std::numeric_limits<qreal>::infinity();
 };
 
-// The collapsed and expanded sizes of the surface.
+// The collapsed and expanded sizes of the surface. An open surface taller than the screen can show is
+// cut to the available height, so its bottom edge, corners and grabber stay on screen; the content area
+// loses the difference and its views scroll. Where it fits, nothing changes.
 class NotchGeometryRules {
 public:
     static NotchPresentation::Phase phase(const NotchGeometryInput& in);
@@ -49,12 +55,16 @@ public:
     static qreal contentWidth(const NotchGeometryInput& in);
     static qreal contentHeight(const NotchGeometryInput& in);
     static qreal height(const NotchGeometryInput& in);
+    // The content height the phase asks for, before any cut to the screen.
+    static qreal naturalContentHeight(const NotchGeometryInput& in);
     static NotchPresentation presentation(const NotchGeometryInput& in);
 
     // Margins of the expanded layout: 20 on each side, a top row of topInset + 10 and 16 below the content.
     static constexpr qreal horizontalMargin = 20;
     static constexpr qreal topRowExtra = 10;
     static constexpr qreal bottomMargin = 16;
+    // Everything of the open surface that is not content: the top row and the margin below.
+    static qreal chromeHeight(const NotchGeometryInput& in) { return in.topInset + topRowExtra + bottomMargin; }
     static constexpr qreal listWidth = 400;
     static constexpr qreal listHeight = 352;
     static constexpr qreal previewHeight = 200;

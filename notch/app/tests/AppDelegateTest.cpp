@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,9 @@ private slots:
         QCOMPARE(f.inbox().messages().first().id, Inbox::visualizationSample().id);
         QCOMPARE(f.inbox().selectedID(), std::optional<QUuid>(Inbox::visualizationSample().id));
         QVERIFY(f.inbox().expanded() && f.inbox().pinned());
+        // The open surface may reach down to the end of the screen's free area.
+        QCOMPARE(f.app->geometry()->availableHeight(),
+                 qreal(QGuiApplication::primaryScreen()->availableGeometry().height()));
     }
 
     void hoverOpensAndClosesOnTheClock() {

@@ -147,24 +147,30 @@ private slots:
     void placement() {
         QVERIFY(!PanelPlacement::place({}, QSizeF(720, 720)));
 
-        const auto plain = PanelPlacement::place({{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt}},
+        const auto plain = PanelPlacement::place({{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, {}}},
                                                  QSizeF(720, 720));
         QVERIFY(plain);
         QCOMPARE(plain->hasNotch, false);
         QCOMPARE(plain->topInset, 24.0);
         QCOMPARE(plain->notchWidth, 140.0);
         QCOMPARE(plain->origin, QPointF(600, 0));
+        QCOMPARE(plain->availableHeight, 1080.0);
 
         // A notched screen wins over the first one; the notch lies between the two menu-bar areas.
         PanelPlacement::Screen notched{QRectF(1920, 0, 1512, 982), 32, QRectF(1920, 0, 660, 32),
-                                       QRectF(2772, 0, 660, 32)};
+                                       QRectF(2772, 0, 660, 32), {}};
         const auto second = PanelPlacement::place(
-            {{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt}, notched}, QSizeF(720, 720));
+            {{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, {}}, notched}, QSizeF(720, 720));
         QCOMPARE(second->screen, 1);
         QCOMPARE(second->hasNotch, true);
         QCOMPARE(second->topInset, 32.0);
         QCOMPARE(second->notchWidth, 2772.0 - 2580.0);
         QCOMPARE(second->origin, QPointF((2580.0 + 2772.0) / 2 - 360, 0));
+
+        // A dock at the bottom of a screen below another one: the surface may reach down to the dock.
+        PanelPlacement::Screen docked{QRectF(0, 1080, 1093, 614), 0, std::nullopt, std::nullopt,
+                                      QRectF(0, 1080, 1093, 566)};
+        QCOMPARE(PanelPlacement::place({docked}, QSizeF(720, 720))->availableHeight, 566.0);
     }
 
     void clickCounts() {

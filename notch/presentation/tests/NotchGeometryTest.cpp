@@ -83,6 +83,55 @@ private slots:
         QCOMPARE(presentation.size, size);
     }
 
+    // Screen heights in logical pixels below the top edge: 1366x768 at 1.25 is 614, 1080p at 2 is 540,
+    // 1024x600 at 1 is 600.
+    void surfaceFitsTheScreen_data() {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("tucked");
+        QTest::addColumn<QSizeF>("reader");
+        QTest::addColumn<qreal>("screen");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("content");
+
+        const QSizeF list(400, 352);
+        const QSizeF visualization(620, 660);
+        const QSizeF longReader(580, 520);
+        const qreal unbounded = NotchGeometryInput{}.availableHeight;
+        QTest::newRow("visualization, no screen known")
+            << true << false << visualization << unbounded << QSizeF(660, 710) << 660.0;
+        QTest::newRow("visualization, exactly fits") << true << false << visualization << 710.0 << QSizeF(660, 710)
+                                                     << 660.0;
+        QTest::newRow("visualization, 614 high") << true << false << visualization << 614.0 << QSizeF(660, 614)
+                                                 << 564.0;
+        QTest::newRow("visualization, 600 high") << true << false << visualization << 600.0 << QSizeF(660, 600)
+                                                 << 550.0;
+        QTest::newRow("long reader, 540 high") << true << false << longReader << 540.0 << QSizeF(620, 540) << 490.0;
+        QTest::newRow("long reader, 1080 high") << true << false << longReader << 1080.0 << QSizeF(620, 570)
+                                                << 520.0;
+        QTest::newRow("preview, 540 high") << true << true << longReader << 540.0 << QSizeF(620, 250) << 200.0;
+        QTest::newRow("list, 540 high") << false << false << list << 540.0 << QSizeF(440, 402) << 352.0;
+        QTest::newRow("list, 384 high") << false << false << list << 384.0 << QSizeF(440, 384) << 334.0;
+        // Even a screen shorter than the top row keeps the row whole; the content area is empty.
+        QTest::newRow("list, 40 high") << false << false << list << 40.0 << QSizeF(440, 50) << 0.0;
+    }
+
+    void surfaceFitsTheScreen() {
+        QFETCH(bool, selection);
+        QFETCH(bool, tucked);
+        QFETCH(QSizeF, reader);
+        QFETCH(qreal, screen);
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, content);
+        NotchGeometryInput in{true, selection, tucked, false, 140, 24, 0, reader, screen};
+        QCOMPARE(NotchGeometryRules::presentation(in).size, size);
+        QCOMPARE(NotchGeometryRules::contentHeight(in), content);
+        QCOMPARE(NotchGeometryRules::contentWidth(in), size.width() - 40);
+        // The collapsed strip is never cut.
+        in.expanded = false;
+        in.totalUnreadCount = 2;
+        QCOMPARE(NotchGeometryRules::presentation(in).size, QSizeF(180, 24));
+    }
+
     void measuredTextStopsAtFencesAndLimit() {
         const QString joined = ReaderMeasure::joinedText(
             {QStringLiteral("Hello\n```tavrin-files-v1\n{\"files\":[]}\n```"), QStringLiteral("Second")});
@@ -182,6 +231,19 @@ private slots:
         QCOMPARE(geometry.presentedSize(), QSizeF(620, 24 + 226));
 
         inbox.select(attached);
+        QCOMPARE(geometry.presentedSize(), QSizeF(660, 24 + 686));
+
+        // A short screen cuts the open surface, and one change of screen is one change of presentation;
+        // what the message measures (and so whether it can be tucked) stays.
+        changes.clear();
+        geometry.setAvailableHeight(614);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(geometry.presentedSize(), QSizeF(660, 614));
+        QCOMPARE(geometry.contentHeight(), 564.0);
+        QVERIFY(inbox.canResizeReader());
+        geometry.setAvailableHeight(614);
+        QCOMPARE(changes.size(), 1);
+        geometry.setAvailableHeight(1080);
         QCOMPARE(geometry.presentedSize(), QSizeF(660, 24 + 686));
 
         // The cached measurement belongs to the selection: editing the messages measures again.
