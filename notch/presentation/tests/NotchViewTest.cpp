@@ -137,6 +137,38 @@ private slots:
         QCOMPARE(reports(f), QList<QSizeF>{QSizeF(440, 402)});
     }
 
+    // 1080p at scale 2 leaves 540 points: the long reader (570) is cut to the screen, and its body, still
+    // inside the surface above the bottom margin, scrolls to the end of the thread instead.
+    void shortScreenKeepsTheReaderInsideAndScrolls() {
+        Fixture f;
+        Message longMessage;
+        longMessage.id = QUuid::createUuid();
+        longMessage.sender = QStringLiteral("Ada");
+        longMessage.subject = QStringLiteral("Launch plan");
+        longMessage.body = QStringList(40, QStringLiteral("Would love your take when you have a moment, the launch "
+                                                           "plan has a few open questions about pricing."))
+                               .join(QLatin1Char('\n'));
+        f.inbox.setMessages({longMessage});
+        f.geometry.setAvailableHeight(540);
+        f.inbox.setPinned(true);
+        f.inbox.open();
+        f.inbox.select(longMessage);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QTRY_COMPARE(f.presented(), QSizeF(620, 540));
+
+        auto* body = f.root()->findChild<QQuickItem*>(QStringLiteral("readerBody"));
+        auto* scroll = f.root()->findChild<QQuickItem*>(QStringLiteral("detailScroll"));
+        auto* end = f.root()->findChild<QQuickItem*>(QStringLiteral("thread-end"));
+        QVERIFY(body && scroll && end);
+        QTRY_COMPARE(body->height(), 540.0 - 50 - 95);
+        QVERIFY(body->mapToItem(f.view.rootObject(), QPointF(0, body->height())).y() <= 540 - 16);
+        const qreal overflow = scroll->property("contentHeight").toReal() - scroll->height();
+        QVERIFY2(overflow > 0, "the thread is taller than the cut body");
+        scroll->setProperty("contentY", overflow);
+        const qreal endY = end->mapToItem(body, QPointF(0, 0)).y();
+        QVERIFY(endY >= 0 && endY <= body->height());
+    }
+
     void escapeClosesWithoutAnimation() {
         Fixture f;
         f.inbox.setPinned(true);
