@@ -1,4 +1,6 @@
 #include "CredentialHelper.h"
+
+#include "CurlTransport.h"
 #include "FdWrite.h"
 
 #include <cerrno>
@@ -10,6 +12,9 @@ namespace {
 
 constexpr const char* kReconnectLine = "Reconnect this agent in Tavrin Personal Connections.\n";
 constexpr const char* kGenericLine = "Could not obtain the Tavrin credential.\n";
+constexpr const char* kAmbiguousLine =
+    "More than one Tavrin credential is stored for this connection; using the one stored first. "
+    "Delete the connection and store it again to keep one.\n";
 
 bool isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -49,7 +54,11 @@ Status headers(const std::string& account, HelperEnvironment& env) {
     if (!access)
         return access.error();
     nlohmann::json object = {{"Authorization", "Bearer " + access->token}};
-    return writeAll(env.output, object.dump());
+    if (auto written = writeAll(env.output, object.dump()); !written)
+        return written;
+    if (access->ambiguous)
+        (void)writeAll(env.error, kAmbiguousLine);
+    return success();
 }
 
 Status serve(const std::string& account, HelperEnvironment& env) {
@@ -86,6 +95,14 @@ Status dispatch(const std::vector<std::string>& arguments, HelperEnvironment& en
 
 } // namespace
 
+HelperEnvironment standardEnvironment(CredentialVault& vault, const HelperTimeouts& timeouts) {
+    HelperEnvironment env;
+    env.vault = &vault;
+    env.makeRenewalSession = [limits = timeouts.renewal] { return std::make_unique<CurlTransport>(limits); };
+    env.makeBridgeSession = [limits = timeouts.request] { return std::make_unique<CurlTransport>(limits); };
+    return env;
+}
+
 bool isCanonicalUuid(const std::string& text) {
     if (text.size() != 36)
         return false;
@@ -101,7 +118,7 @@ Result<CurrentAccess> currentAccess(const std::string& account, HelperEnvironmen
     auto bytes = env.vault->read(account);
     if (!bytes)
         return bytes.error();
-    auto credential = StoredCredential::fromBytes(*bytes);
+    auto credential = StoredCredential::fromBytes(bytes->bytes);
     if (!credential)
         return credential.error();
     auto refresh = [&env](const std::string& refreshToken, const ConnectionOrigin& origin) {
@@ -115,7 +132,7 @@ Result<CurrentAccess> currentAccess(const std::string& account, HelperEnvironmen
     std::optional<ConnectionOrigin> origin;
     if (const auto* record = credential->renewableRecord())
         origin = record->origin;
-    return CurrentAccess{std::move(*token), std::move(origin)};
+    return CurrentAccess{std::move(*token), std::move(origin), bytes->ambiguous};
 }
 
 int runCredentialHelper(const std::vector<std::string>& arguments, HelperEnvironment& env) {

@@ -4,6 +4,7 @@
 #include "HostedMcpBridge.h"
 #include "TokenRenewal.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,9 +24,20 @@ struct HelperEnvironment {
     int error = 2;
 };
 
+// The limits of the two HTTP exchanges. These are the production values; tests shorten them.
+struct HelperTimeouts {
+    HttpLimits renewal{std::chrono::seconds(7), std::chrono::seconds(60)};
+    HttpLimits request{std::chrono::seconds(30), std::chrono::seconds(60)};
+};
+
+// What the program runs with: `vault`, a libcurl session per renewal and per serve run with
+// these limits, the wall clock and the standard streams.
+HelperEnvironment standardEnvironment(CredentialVault& vault, const HelperTimeouts& timeouts = {});
+
 struct CurrentAccess {
     std::string token;
     std::optional<ConnectionOrigin> origin; // absent for a legacy token
+    bool ambiguous = false;                 // the store holds more than one item for the connection
 };
 
 // True for the canonical 8-4-4-4-12 hexadecimal form.

@@ -1,9 +1,19 @@
 #include "LibsecretVault.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 // The D-Bus path calls (secret-paths.h) are marked unstable but have not changed since libsecret
 // 0.7; they read an item in two round trips instead of building an item proxy per read.
@@ -111,21 +121,69 @@ std::int32_t statusOf(GError* error) {
     return status;
 }
 
-struct ItemList {
-    GList* items = nullptr;
-    ~ItemList() { g_list_free_full(items, g_object_unref); }
-    SecretItem* firstUnlocked() const {
-        for (GList* l = items; l != nullptr; l = l->next)
-            if (!secret_item_get_locked(SECRET_ITEM(l->data)))
-                return SECRET_ITEM(l->data);
-        return nullptr;
+// Where a search found the items of one account.
+struct Found {
+    std::vector<std::string> unlocked;
+    std::size_t locked = 0;
+    std::size_t count() const { return unlocked.size() + locked; }
+};
+
+// The item every read and update uses when more than one matches. Services number their item
+// paths as they create them (GNOME Keyring: .../login/1, /2, ...), so shorter paths sort first,
+// then by text: the first item stored wins, the same one in every process.
+const std::string& earliest(const std::vector<std::string>& paths) {
+    return *std::min_element(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+}
+
+bool isPrivateDirectory(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+// An exclusive lock on one connection's lock file, held until destruction. The files are left in
+// place: removing one while another process waits on it would let a third lock a new file.
+class StoreLock {
+public:
+    StoreLock() = default;
+    StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    StoreLock& operator=(StoreLock&&) = delete;
+    ~StoreLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    bool anyLocked() const {
-        for (GList* l = items; l != nullptr; l = l->next)
-            if (secret_item_get_locked(SECRET_ITEM(l->data)))
-                return true;
-        return false;
+
+    // No usable directory means no lock: the add's second look still refuses a duplicate, it
+    // just cannot tell which of two racing stores should win.
+    static Result<StoreLock> take(const std::optional<std::string>& directory, const std::string& name,
+                                  std::chrono::milliseconds wait) {
+        StoreLock lock;
+        if (!directory)
+            return lock;
+        if (::mkdir(directory->c_str(), 0700) != 0 && errno != EEXIST)
+            return lock;
+        int dir = ::open(directory->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0)
+            return lock;
+        struct stat st {};
+        if (::fstat(dir, &st) == 0 && isPrivateDirectory(st))
+            lock.fd_ = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ::close(dir);
+        if (lock.fd_ < 0)
+            return StoreLock();
+        auto deadline = std::chrono::steady_clock::now() + wait;
+        while (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return StoreLock();
+            if (std::chrono::steady_clock::now() >= deadline)
+                return VaultError::keychain(vault_status::kTimedOut);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return lock;
     }
+
+private:
+    int fd_ = -1;
 };
 
 } // namespace
@@ -133,12 +191,25 @@ struct ItemList {
 struct LibsecretVault::Impl {
     std::string serviceName;
     std::chrono::milliseconds timeout;
+    std::optional<std::string> lockDirectory;
     SecretSchema schema{};
     SecretService* service = nullptr;
     Watchdog watchdog;
 
-    Impl(std::string name, std::chrono::milliseconds callTimeout)
-        : serviceName(std::move(name)), timeout(callTimeout) {
+    // The item the last read used. Dropped by the service's signals (an item created or deleted
+    // anywhere, this item changed) and by any failure to read it; the keyring sends no signal for
+    // a new secret on the same item, but then reading the path gives the new secret anyway.
+    struct Remembered {
+        std::string account;
+        std::string path;
+        bool ambiguous = false;
+    };
+    std::optional<Remembered> remembered;
+    GMainContext* signals = g_main_context_new();
+    guint subscription = 0;
+
+    Impl(std::string name, std::chrono::milliseconds callTimeout, std::optional<std::string> locks)
+        : serviceName(std::move(name)), timeout(callTimeout), lockDirectory(std::move(locks)) {
         schema.name = serviceName.c_str();
         // Items are found by their two attributes alone, whoever created them.
         schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
@@ -148,6 +219,11 @@ struct LibsecretVault::Impl {
     }
 
     ~Impl() {
+        if (subscription != 0)
+            g_dbus_connection_signal_unsubscribe(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)),
+                                                 subscription);
+        drainSignals();
+        g_main_context_unref(signals);
         if (service != nullptr)
             g_object_unref(service);
     }
@@ -160,7 +236,36 @@ struct LibsecretVault::Impl {
         service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &error);
         if (service == nullptr)
             return VaultError::keychain(statusOf(error));
+        // Subscribed before the first search: the bus handles our messages in order, so every
+        // change after that search reaches us as a signal.
+        g_main_context_push_thread_default(signals);
+        subscription = g_dbus_connection_signal_subscribe(
+            g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), nullptr, "org.freedesktop.Secret.Collection",
+            nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onCollectionSignal, this, nullptr);
+        g_main_context_pop_thread_default(signals);
         return success();
+    }
+
+    static void onCollectionSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                   const gchar* member, GVariant* parameters, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->remembered)
+            return;
+        if (std::strcmp(member, "ItemChanged") == 0 &&
+            g_variant_is_of_type(parameters, G_VARIANT_TYPE("(o)"))) {
+            const gchar* item = nullptr;
+            g_variant_get(parameters, "(&o)", &item);
+            if (self->remembered->path != item)
+                return;
+        }
+        self->remembered.reset();
+    }
+
+    // Signals wait in our own context until we look; the service sends a change's signal before it
+    // answers anything asked after the change, so looking after an answer sees every earlier change.
+    void drainSignals() {
+        while (g_main_context_iteration(signals, FALSE)) {
+        }
     }
 
     GHashTable* attributes(const std::string& account) const {
@@ -170,33 +275,85 @@ struct LibsecretVault::Impl {
         return table;
     }
 
-    Status search(const std::string& account, SecretSearchFlags flags, ItemList& out) {
+    Result<Found> find(const std::string& account) {
         if (auto connected = connect(); !connected)
-            return connected;
+            return connected.error();
         BoundedCall call(watchdog, timeout);
         GHashTable* attrs = attributes(account);
+        gchar** unlocked = nullptr;
+        gchar** locked = nullptr;
         GError* error = nullptr;
-        out.items = secret_service_search_sync(service, &schema, attrs,
-                                               static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_ALL),
-                                               call.cancellable(), &error);
+        gboolean searched = secret_service_search_for_dbus_paths_sync(
+            service, &schema, attrs, call.cancellable(), &unlocked, &locked, &error);
         g_hash_table_unref(attrs);
-        if (error != nullptr)
+        if (!searched)
+            return VaultError::keychain(statusOf(error));
+        Found found;
+        for (gchar** p = unlocked; p != nullptr && *p != nullptr; ++p)
+            found.unlocked.emplace_back(*p);
+        for (gchar** p = locked; p != nullptr && *p != nullptr; ++p)
+            ++found.locked;
+        g_strfreev(unlocked);
+        g_strfreev(locked);
+        return found;
+    }
+
+    // The secret at `path`; null with status 0 when the service has no unlocked item there.
+    Result<std::string> secretAt(const std::string& path) {
+        BoundedCall call(watchdog, timeout);
+        GError* error = nullptr;
+        SecretValue* value =
+            secret_service_get_secret_for_dbus_path_sync(service, path.c_str(), call.cancellable(), &error);
+        if (value == nullptr)
+            return VaultError::keychain(error != nullptr ? statusOf(error) : 0);
+        gsize length = 0;
+        const gchar* data = secret_value_get(value, &length);
+        std::string bytes(data, length);
+        secret_value_unref(value);
+        return bytes;
+    }
+
+    Status deleteAt(const std::string& path) {
+        BoundedCall call(watchdog, timeout);
+        GError* error = nullptr;
+        if (!secret_service_delete_item_dbus_path_sync(service, path.c_str(), call.cancellable(), &error))
             return VaultError::keychain(statusOf(error));
         return success();
     }
 };
 
-LibsecretVault::LibsecretVault(std::string serviceName, std::chrono::milliseconds callTimeout)
-    : impl_(std::make_unique<Impl>(std::move(serviceName), callTimeout)) {}
+LibsecretVault::LibsecretVault(std::string serviceName, std::chrono::milliseconds callTimeout,
+                               std::optional<std::string> lockDirectory)
+    : impl_(std::make_unique<Impl>(std::move(serviceName), callTimeout, std::move(lockDirectory))) {}
 
 LibsecretVault::~LibsecretVault() = default;
 
+std::optional<std::string> LibsecretVault::defaultLockDirectory() {
+    std::string runtime;
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set != nullptr && set[0] == '/')
+        runtime = set;
+    else
+        runtime = "/run/user/" + std::to_string(::getuid());
+    struct stat st {};
+    if (::stat(runtime.c_str(), &st) != 0 || !isPrivateDirectory(st))
+        return std::nullopt;
+    return runtime + "/tavrin-mcp-bridge";
+}
+
 Status LibsecretVault::add(const std::string& account, std::string_view bytes) {
+    if (auto connected = impl_->connect(); !connected)
+        return connected;
+    // A store makes at most five bounded calls while it holds the lock.
+    auto lock = StoreLock::take(impl_->lockDirectory, impl_->serviceName + "." + account + ".lock",
+                                5 * impl_->timeout + std::chrono::seconds(1));
+    if (!lock)
+        return lock.error();
+
     // The Secret Service replaces a matching item silently; the keychain contract refuses it.
-    ItemList existing;
-    if (auto found = impl_->search(account, SECRET_SEARCH_NONE, existing); !found)
-        return found;
-    if (existing.items != nullptr)
+    auto existing = impl_->find(account);
+    if (!existing)
+        return existing.error();
+    if (existing->count() > 0)
         return VaultError::keychain(vault_status::kDuplicateItem);
 
     BoundedCall call(impl_->watchdog, impl_->timeout);
@@ -219,72 +376,92 @@ Status LibsecretVault::add(const std::string& account, std::string_view bytes) {
     g_object_unref(collection);
     if (item == nullptr)
         return VaultError::keychain(statusOf(error));
+    std::string made = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
     g_object_unref(item);
-    return success();
+    impl_->remembered.reset();
+
+    // Look again: a store that does not share the lock (an older version, or one without a runtime
+    // directory) may have created an item at the same moment. Then this one goes again.
+    auto after = impl_->find(account);
+    if (after && after->count() == 1 && after->unlocked.front() == made)
+        return success();
+    (void)impl_->deleteAt(made);
+    if (!after)
+        return after.error();
+    return VaultError::keychain(vault_status::kDuplicateItem);
 }
 
-Result<std::string> LibsecretVault::read(const std::string& account) {
-    // Read on every forwarded message, so it stays at two round trips: search, then the secret.
+Result<VaultItem> LibsecretVault::read(const std::string& account) {
+    // Read on every forwarded message, so the usual read is one round trip: the secret of the item
+    // found last time.
     if (auto connected = impl_->connect(); !connected)
         return connected.error();
-    BoundedCall call(impl_->watchdog, impl_->timeout);
-    GHashTable* attrs = impl_->attributes(account);
-    gchar** unlocked = nullptr;
-    gchar** locked = nullptr;
-    GError* error = nullptr;
-    gboolean searched = secret_service_search_for_dbus_paths_sync(
-        impl_->service, &impl_->schema, attrs, call.cancellable(), &unlocked, &locked, &error);
-    g_hash_table_unref(attrs);
-    if (!searched)
-        return VaultError::keychain(statusOf(error));
-    std::string path = unlocked != nullptr && unlocked[0] != nullptr ? unlocked[0] : "";
-    bool anyLocked = locked != nullptr && locked[0] != nullptr;
-    g_strfreev(unlocked);
-    g_strfreev(locked);
+    impl_->drainSignals();
+    if (impl_->remembered && impl_->remembered->account == account) {
+        auto bytes = impl_->secretAt(impl_->remembered->path);
+        impl_->drainSignals();
+        if (bytes && impl_->remembered)
+            return VaultItem{std::move(*bytes), impl_->remembered->ambiguous};
+        impl_->remembered.reset();
+        if (!bytes) {
+            // A service that is gone or hung would fail the search the same way, only later.
+            std::int32_t status = std::get<VaultError>(bytes.error()).status;
+            if (status == vault_status::kTimedOut || status == vault_status::kNotAvailable)
+                return bytes.error();
+        }
+    }
+
+    auto found = impl_->find(account);
+    if (!found)
+        return found.error();
     // A locked item is not offered for unlocking: that would raise a prompt nobody answers.
-    if (path.empty())
-        return VaultError::keychain(anyLocked ? vault_status::kLocked : vault_status::kItemNotFound);
-    SecretValue* value = secret_service_get_secret_for_dbus_path_sync(impl_->service, path.c_str(),
-                                                                      call.cancellable(), &error);
-    if (value == nullptr)
-        return VaultError::keychain(error != nullptr ? statusOf(error) : 0);
-    gsize length = 0;
-    const gchar* data = secret_value_get(value, &length);
-    std::string bytes(data, length);
-    secret_value_unref(value);
-    return bytes;
+    if (found->unlocked.empty())
+        return VaultError::keychain(found->locked > 0 ? vault_status::kLocked : vault_status::kItemNotFound);
+    impl_->drainSignals(); // what happened before the search is in its answer already
+    impl_->remembered = Impl::Remembered{account, earliest(found->unlocked), found->count() > 1};
+    VaultItem result{"", impl_->remembered->ambiguous};
+    auto bytes = impl_->secretAt(impl_->remembered->path);
+    impl_->drainSignals(); // a change between the search and the fetch forgets the item again
+    if (!bytes) {
+        impl_->remembered.reset();
+        return bytes.error();
+    }
+    result.bytes = std::move(*bytes);
+    return result;
 }
 
 Status LibsecretVault::update(const std::string& account, std::string_view bytes) {
-    ItemList found;
-    if (auto searched = impl_->search(account, SECRET_SEARCH_NONE, found); !searched)
-        return searched;
-    SecretItem* item = found.firstUnlocked();
-    if (item == nullptr)
-        return VaultError::keychain(found.anyLocked() ? vault_status::kLocked : vault_status::kItemNotFound);
+    auto found = impl_->find(account);
+    if (!found)
+        return found.error();
+    if (found->unlocked.empty())
+        return VaultError::keychain(found->locked > 0 ? vault_status::kLocked : vault_status::kItemNotFound);
     BoundedCall call(impl_->watchdog, impl_->timeout);
+    GError* error = nullptr;
+    SecretItem* item = secret_item_new_for_dbus_path_sync(impl_->service, earliest(found->unlocked).c_str(),
+                                                          SECRET_ITEM_NONE, call.cancellable(), &error);
+    if (item == nullptr)
+        return VaultError::keychain(statusOf(error));
     SecretValue* value =
         secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "application/octet-stream");
-    GError* error = nullptr;
     gboolean ok = secret_item_set_secret_sync(item, value, call.cancellable(), &error);
     secret_value_unref(value);
+    g_object_unref(item);
     if (!ok)
         return VaultError::keychain(statusOf(error));
     return success();
 }
 
 Status LibsecretVault::remove(const std::string& account) {
-    ItemList found;
-    if (auto searched = impl_->search(account, SECRET_SEARCH_NONE, found); !searched)
-        return searched;
-    if (found.anyLocked())
+    auto found = impl_->find(account);
+    if (!found)
+        return found.error();
+    if (found->locked > 0)
         return VaultError::keychain(vault_status::kLocked);
-    for (GList* l = found.items; l != nullptr; l = l->next) {
-        BoundedCall call(impl_->watchdog, impl_->timeout);
-        GError* error = nullptr;
-        if (!secret_item_delete_sync(SECRET_ITEM(l->data), call.cancellable(), &error))
-            return VaultError::keychain(statusOf(error));
-    }
+    impl_->remembered.reset();
+    for (const std::string& path : found->unlocked)
+        if (auto deleted = impl_->deleteAt(path); !deleted)
+            return deleted;
     return success();
 }
 

@@ -1,5 +1,4 @@
 #include "CredentialHelper.h"
-#include "CurlTransport.h"
 #include "LibsecretVault.h"
 #include "SessionBus.h"
 #include "TavrinVersion.h"
@@ -35,16 +34,7 @@ int main(int argc, char** argv) {
     bridge::ensureSessionBusAddress();
 
     bridge::LibsecretVault vault(TAVRIN_VAULT_SERVICE);
-    bridge::HelperEnvironment env;
-    env.vault = &vault;
-    env.makeRenewalSession = [] {
-        return std::make_unique<bridge::CurlTransport>(
-            bridge::HttpLimits{std::chrono::seconds(7), std::chrono::seconds(60)});
-    };
-    env.makeBridgeSession = [] {
-        return std::make_unique<bridge::CurlTransport>(
-            bridge::HttpLimits{std::chrono::seconds(30), std::chrono::seconds(60)});
-    };
+    bridge::HelperEnvironment env = bridge::standardEnvironment(vault);
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return bridge::runCredentialHelper(arguments, env);
 }

@@ -1,18 +1,31 @@
 #include "ChildProcess.h"
+#include "CredentialHelper.h"
+#include "LibsecretVault.h"
 #include "LoopbackHttpServer.h"
 #include "TavrinVersion.h"
+#include "SecretStoreProbe.h"
 #include "TokenRenewal.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // The built mcp-bridge against the private secret service of scripts/with-secret-service.
 
 using namespace bridge::testing;
+using namespace std::chrono_literals;
 using nlohmann::json;
 
+extern char** environ;
+
 namespace {
+
+// The item service of the built mcp-bridge.
+const std::string kVaultService = TAVRIN_VAULT_SERVICE;
 
 const std::string kGeneric = "Could not obtain the Tavrin credential.\n";
 const std::string kReconnectLine = "Reconnect this agent in Tavrin Personal Connections.\n";
@@ -43,6 +56,86 @@ std::string renewableRecord(const std::string& origin, std::int64_t expiresAt,
 
 std::string request(int id) {
     return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/list"}}.dump() + "\n";
+}
+
+std::map<std::string, std::string> currentEnvironment() {
+    std::map<std::string, std::string> out;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        auto eq = entry.find('=');
+        if (eq != std::string::npos)
+            out[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    return out;
+}
+
+struct StoreOutcome {
+    int status;
+    std::string err;
+    std::string token;
+};
+
+// `tokens.size()` stores for one connection that all reach the secret service at once: every
+// process is started and waiting on its input before any input ends. With `ownRuntimeDirectory`
+// each gets a runtime directory of its own, so they share no lock (as with an older version).
+std::vector<StoreOutcome> storesStartedTogether(const std::string& id, const std::vector<std::string>& tokens,
+                                                bool ownRuntimeDirectory) {
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        auto environment = currentEnvironment();
+        if (ownRuntimeDirectory) {
+            std::string dir = environment["XDG_RUNTIME_DIR"] + "/racer-" + id + "-" + std::to_string(i);
+            ::mkdir(dir.c_str(), 0700);
+            environment["XDG_RUNTIME_DIR"] = dir;
+        }
+        children.push_back(
+            std::make_unique<ChildProcess>(bridgePath(), std::vector<std::string>{"store", id}, environment));
+    }
+    std::this_thread::sleep_for(100ms);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        children[i]->write(tokens[i]);
+        children[i]->closeInput();
+    }
+    std::vector<StoreOutcome> out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        int status = children[i]->finish();
+        out.push_back({status, children[i]->errors(), tokens[i]});
+    }
+    return out;
+}
+
+// Runs the command line in this process with the given limits; returns (status, output, errors).
+struct InProcessRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string drain(int fd) {
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+InProcessRun runInProcess(bridge::CredentialVault& vault, const bridge::HelperTimeouts& timeouts,
+                          const std::vector<std::string>& args, const std::string& input) {
+    int in[2], out[2], err[2];
+    EXPECT_EQ(::pipe(in) | ::pipe(out) | ::pipe(err), 0);
+    EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(in[1]);
+    bridge::HelperEnvironment env = bridge::standardEnvironment(vault, timeouts);
+    env.input = in[0];
+    env.output = out[1];
+    env.error = err[1];
+    int status = bridge::runCredentialHelper(args, env);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    return {status, drain(out[0]), drain(err[0])};
 }
 
 class CommandLine : public ::testing::Test {
@@ -96,6 +189,7 @@ TEST_F(CommandLine, RejectedInvocations) {
     }
     // The identifier is checked before anything reaches the store: a bad one stores nothing.
     EXPECT_EQ(runBridge({"store", "not-a-uuid"}, "tok").status, 1);
+    EXPECT_TRUE(SecretStoreProbe(kVaultService).items("not-a-uuid").empty());
 }
 
 TEST_F(CommandLine, MissingItem) {
@@ -211,20 +305,132 @@ TEST_F(CommandLine, ServeReadsTheStoreForEveryMessage) {
     EXPECT_EQ(json::parse(serve.readLine().value_or("null")),
               (json{{"jsonrpc", "2.0"}, {"id", 1}, {"result", {{"auth", "Bearer access-old"}}}}));
 
-    ASSERT_EQ(runBridge({"delete", id}).status, 0);
+    const json cannotComplete = {{"code", -32603}, {"message", "Could not complete the Tavrin request"}};
+
+    // Each change by another process shows on the very next message.
+    ASSERT_TRUE(bridge::LibsecretVault(kVaultService)
+                    .update(id, renewableRecord(service.origin(), bridge::wallClockMillis() + 3'600'000,
+                                                "access-2")));
     serve.write(request(2));
+    EXPECT_EQ(json::parse(serve.readLine().value_or("null"))["result"]["auth"], "Bearer access-2")
+        << "a new secret on the same item";
+
+    ASSERT_EQ(runBridge({"delete", id}).status, 0);
+    serve.write(request(3));
     EXPECT_EQ(json::parse(serve.readLine().value_or("null")),
-              (json{{"jsonrpc", "2.0"},
-                    {"id", 2},
-                    {"error", {{"code", -32603}, {"message", "Could not complete the Tavrin request"}}}}));
+              (json{{"jsonrpc", "2.0"}, {"id", 3}, {"error", cannotComplete}}));
 
     ASSERT_EQ(runBridge({"store", id},
-                        renewableRecord(service.origin(), bridge::wallClockMillis() + 3'600'000, "access-2"))
+                        renewableRecord(service.origin(), bridge::wallClockMillis() + 3'600'000, "access-3"))
                   .status,
               0);
-    serve.write(request(3));
-    EXPECT_EQ(json::parse(serve.readLine().value_or("null"))["result"]["auth"], "Bearer access-2");
+    serve.write(request(4));
+    EXPECT_EQ(json::parse(serve.readLine().value_or("null"))["result"]["auth"], "Bearer access-3");
+
+    SecretStoreProbe probe(kVaultService);
+    auto items = probe.items(id);
+    ASSERT_EQ(items.size(), 1u);
+    probe.setAccount(items[0], newId());
+    serve.write(request(5));
+    EXPECT_EQ(json::parse(serve.readLine().value_or("null"))["error"], cannotComplete)
+        << "an item moved to another connection is no longer this one's";
     EXPECT_EQ(serve.finish(), 0);
     EXPECT_EQ(serve.errors(), "");
     runBridge({"delete", id});
+}
+
+TEST_F(CommandLine, StoresStartedTogetherKeepOne) {
+    for (int round = 0; round < 5; ++round) {
+        const std::string id = newId();
+        auto outcomes = storesStartedTogether(id, {"tok_racer-a", "tok_racer-b", "tok_racer-c"}, false);
+        std::vector<std::string> stored;
+        for (const auto& o : outcomes) {
+            if (o.status == 0) {
+                stored.push_back(o.token);
+            } else {
+                EXPECT_EQ(o.status, 1);
+                EXPECT_EQ(o.err, kGeneric);
+            }
+        }
+        ASSERT_EQ(stored.size(), 1u) << "round " << round << ": exactly one store reports success";
+        SecretStoreProbe probe(kVaultService);
+        auto items = probe.items(id);
+        ASSERT_EQ(items.size(), 1u) << "round " << round;
+        EXPECT_EQ(probe.secretAt(items[0]), stored[0]) << "the caller told \"stored\" reads its own token";
+        EXPECT_EQ(runBridge({"headers", id}).out, "{\"Authorization\":\"Bearer " + stored[0] + "\"}");
+        runBridge({"delete", id});
+    }
+}
+
+TEST_F(CommandLine, StoresThatShareNoLockStillNeverLeaveTwo) {
+    // Without a common lock the second look after creating is what refuses the duplicate; both
+    // may then refuse, but none reports success for a token that is not the one stored.
+    for (int round = 0; round < 8; ++round) {
+        const std::string id = newId();
+        auto outcomes = storesStartedTogether(id, {"tok_racer-a", "tok_racer-b"}, true);
+        std::vector<std::string> stored;
+        for (const auto& o : outcomes)
+            if (o.status == 0)
+                stored.push_back(o.token);
+        SecretStoreProbe probe(kVaultService);
+        auto items = probe.items(id);
+        ASSERT_EQ(items.size(), stored.size()) << "round " << round;
+        ASSERT_LE(items.size(), 1u) << "round " << round;
+        if (!items.empty()) {
+            EXPECT_EQ(probe.secretAt(items[0]), stored[0]) << "round " << round;
+        }
+        runBridge({"delete", id});
+    }
+}
+
+TEST_F(CommandLine, HeadersSaysSoWhenTwoItemsAreStored) {
+    const std::string id = newId();
+    SecretStoreProbe probe(kVaultService);
+    probe.create(id, "tok_first");
+    probe.create(id, "tok_second");
+    ProcessRun headers = runBridge({"headers", id});
+    EXPECT_EQ(headers.status, 0);
+    EXPECT_EQ(headers.out, R"({"Authorization":"Bearer tok_first"})");
+    EXPECT_EQ(headers.err, "More than one Tavrin credential is stored for this connection; using the one "
+                           "stored first. Delete the connection and store it again to keep one.\n");
+    EXPECT_EQ(runBridge({"delete", id}).status, 0);
+    EXPECT_TRUE(probe.items(id).empty());
+}
+
+TEST(HelperTimeouts, RenewalAndRequestLimitsAreSettings) {
+    const bridge::HelperTimeouts production;
+    EXPECT_EQ(production.renewal.total, 7s);
+    EXPECT_EQ(production.request.total, 30s);
+
+    // A service slower than the shortened limits but well inside the production ones.
+    LoopbackHttpServer service([](const CapturedRequest& q) {
+        if (q.target == "/agent-connections/refresh")
+            return reply(200, "application/json",
+                         json{{"token", "access-new"},
+                              {"accessExpiresAt", bridge::wallClockMillis() + 3'600'000}}
+                             .dump())
+                .withDelay(1500ms);
+        json message = json::parse(q.body);
+        return reply(200, "application/json",
+                     json{{"jsonrpc", "2.0"}, {"id", message["id"]}, {"result", {}}}.dump())
+            .withDelay(1500ms);
+    });
+    bridge::LibsecretVault vault("test.tavrin.mcp-connection");
+    const std::string id = newId();
+    // Inside the renewal margin but still valid: a renewal that times out falls back to this token.
+    ASSERT_TRUE(vault.add(id, renewableRecord(service.origin(), bridge::wallClockMillis() + 300'000)));
+    const bridge::HelperTimeouts quick{{200ms, 60s}, {200ms, 60s}};
+
+    InProcessRun headers = runInProcess(vault, quick, {"headers", id}, "");
+    EXPECT_EQ(headers.status, 0) << headers.err;
+    EXPECT_EQ(headers.out, R"({"Authorization":"Bearer access-old"})") << "the renewal gave up at its limit";
+
+    InProcessRun serve = runInProcess(vault, quick, {"serve", id}, request(1));
+    EXPECT_EQ(serve.status, 0);
+    EXPECT_EQ(json::parse(serve.out),
+              (json{{"jsonrpc", "2.0"},
+                    {"id", 1},
+                    {"error", {{"code", -32603}, {"message", "Could not complete the Tavrin request"}}}}))
+        << "the request gave up at its limit";
+    EXPECT_TRUE(vault.remove(id));
 }

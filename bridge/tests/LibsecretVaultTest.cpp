@@ -1,10 +1,13 @@
 #include "LibsecretVault.h"
 
+#include "SecretStoreProbe.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace bridge;
+using bridge::testing::SecretStoreProbe;
 using namespace std::chrono_literals;
 
 // These suites run under scripts/with-secret-service: a private bus and keyring per test run.
@@ -24,13 +27,13 @@ TEST(Vault, AddReadUpdateRemove) {
     LibsecretVault vault(kService);
     const std::string bytes = "{ \"token\": \"a\",\n \"accessExpiresAt\": 1, \"refreshToken\": \"b\" }";
     ASSERT_TRUE(vault.add(kAccount, bytes));
-    EXPECT_EQ(*vault.read(kAccount), bytes) << "stored exactly as received";
+    EXPECT_EQ(vault.read(kAccount)->bytes, bytes) << "stored exactly as received";
 
     ASSERT_TRUE(vault.update(kAccount, "renewed"));
-    EXPECT_EQ(*vault.read(kAccount), "renewed");
+    EXPECT_EQ(vault.read(kAccount)->bytes, "renewed");
 
     // Another process (a fresh connection) sees the same item.
-    EXPECT_EQ(*LibsecretVault(kService).read(kAccount), "renewed");
+    EXPECT_EQ(LibsecretVault(kService).read(kAccount)->bytes, "renewed");
 
     ASSERT_TRUE(vault.remove(kAccount));
     EXPECT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound);
@@ -43,7 +46,7 @@ TEST(Vault, DuplicateAddKeepsTheFirst) {
     auto second = vault.add(account, "second");
     ASSERT_FALSE(second);
     EXPECT_EQ(statusOf(second.error()), vault_status::kDuplicateItem);
-    EXPECT_EQ(*vault.read(account), "first");
+    EXPECT_EQ(vault.read(account)->bytes, "first");
     EXPECT_TRUE(vault.remove(account));
 }
 
@@ -64,16 +67,72 @@ TEST(Vault, ItemIdentityIsServiceAndAccountAsGiven) {
     EXPECT_EQ(statusOf(vault.read(upper).error()), vault_status::kItemNotFound);
     EXPECT_EQ(statusOf(other.read(lower).error()), vault_status::kItemNotFound);
     ASSERT_TRUE(vault.add(upper, "upper"));
-    EXPECT_EQ(*vault.read(lower), "lower");
+    EXPECT_EQ(vault.read(lower)->bytes, "lower");
     EXPECT_TRUE(vault.remove(lower));
-    EXPECT_EQ(*vault.read(upper), "upper");
+    EXPECT_EQ(vault.read(upper)->bytes, "upper");
     EXPECT_TRUE(vault.remove(upper));
+}
+
+TEST(Vault, EveryReadSeesTheItemAsItIsNow) {
+    // The changes another program can make between two messages of a serve run.
+    LibsecretVault vault(kService);
+    LibsecretVault elsewhere(kService);
+    SecretStoreProbe probe(kService);
+    const std::string account = "55555555-2222-3333-4444-555555555555";
+    ASSERT_TRUE(elsewhere.add(account, "first"));
+    EXPECT_EQ(vault.read(account)->bytes, "first");
+    EXPECT_EQ(vault.read(account)->bytes, "first");
+
+    ASSERT_TRUE(elsewhere.update(account, "renewed"));
+    EXPECT_EQ(vault.read(account)->bytes, "renewed") << "a new secret on the same item";
+
+    ASSERT_TRUE(elsewhere.remove(account));
+    EXPECT_EQ(statusOf(vault.read(account).error()), vault_status::kItemNotFound);
+    ASSERT_TRUE(elsewhere.add(account, "stored again"));
+    EXPECT_EQ(vault.read(account)->bytes, "stored again");
+
+    const std::string moved = "66666666-2222-3333-4444-555555555555";
+    auto paths = probe.items(account);
+    ASSERT_EQ(paths.size(), 1u);
+    probe.setAccount(paths[0], moved);
+    EXPECT_EQ(statusOf(vault.read(account).error()), vault_status::kItemNotFound)
+        << "the item now belongs to another connection";
+    EXPECT_EQ(vault.read(moved)->bytes, "stored again");
+    EXPECT_TRUE(vault.remove(moved));
+}
+
+TEST(Vault, TwoItemsLeftByAnOlderVersion) {
+    LibsecretVault vault(kService);
+    SecretStoreProbe probe(kService);
+    const std::string account = "77777777-2222-3333-4444-555555555555";
+    const std::string first = probe.create(account, "first");
+    const std::string second = probe.create(account, "second");
+
+    for (int round = 0; round < 2; ++round) {
+        auto r = vault.read(account);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->bytes, "first") << "the one stored first, every time";
+        EXPECT_TRUE(r->ambiguous);
+    }
+    EXPECT_EQ(LibsecretVault(kService).read(account)->bytes, "first") << "and in every process";
+
+    ASSERT_TRUE(vault.update(account, "renewed"));
+    EXPECT_EQ(probe.secretAt(first), "renewed") << "a renewal writes the item that was read";
+    EXPECT_EQ(probe.secretAt(second), "second");
+
+    EXPECT_EQ(statusOf(vault.add(account, "third").error()), vault_status::kDuplicateItem);
+    EXPECT_TRUE(vault.remove(account));
+    EXPECT_TRUE(probe.items(account).empty()) << "delete clears both";
+    EXPECT_TRUE(vault.add(account, "one"));
+    EXPECT_FALSE(vault.read(account)->ambiguous);
+    EXPECT_TRUE(vault.remove(account));
 }
 
 TEST(VaultFaults, LockedCollectionIsNotAMissingItem) {
     LibsecretVault vault(kService);
     const std::string account = "33333333-2222-3333-4444-555555555555";
     ASSERT_TRUE(vault.add(account, "kept"));
+    ASSERT_EQ(vault.read(account)->bytes, "kept"); // the item is known before the lock
     ASSERT_TRUE(vault.lockDefaultCollection());
     EXPECT_EQ(statusOf(vault.read(account).error()), vault_status::kLocked);
     EXPECT_EQ(statusOf(vault.update(account, "x").error()), vault_status::kLocked);
@@ -85,7 +144,8 @@ TEST(VaultFaults, HungServiceIsBounded) {
     const char* pid = std::getenv("TAVRIN_TEST_KEYRING_PID");
     ASSERT_NE(pid, nullptr) << "run under scripts/with-secret-service";
     LibsecretVault vault(kService, 1000ms);
-    ASSERT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound); // connected
+    ASSERT_TRUE(vault.add(kAccount, "kept"));
+    ASSERT_TRUE(vault.read(kAccount)); // connected, and the item is known
     ASSERT_EQ(::kill(std::atoi(pid), SIGSTOP), 0);
     auto started = std::chrono::steady_clock::now();
     auto r = vault.read(kAccount);
@@ -94,8 +154,7 @@ TEST(VaultFaults, HungServiceIsBounded) {
     ASSERT_FALSE(r);
     EXPECT_EQ(statusOf(r.error()), vault_status::kTimedOut);
     EXPECT_LT(elapsed, 5s);
-    EXPECT_EQ(statusOf(vault.read(kAccount).error()), vault_status::kItemNotFound)
-        << "usable again afterwards";
+    EXPECT_EQ(vault.read(kAccount)->bytes, "kept") << "usable again afterwards";
 }
 
 TEST(VaultFaults, NoSessionBus) {

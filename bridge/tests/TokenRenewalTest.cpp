@@ -170,9 +170,6 @@ TEST(RefreshAccess, StatusTable) {
         {reply(302, "").withHeader("Location", "/elsewhere"), RenewalError::invalidCredential},
         {reply(204), RenewalError::invalidCredential},
         {reply(404), RenewalError::invalidCredential},
-        {reply(200, "application/json",
-               R"({"token":"t","accessExpiresAt":1,"pad":")" + std::string(8192, 'x') + "\"}"),
-         RenewalError::invalidCredential},
         {reply(200).withDelay(std::chrono::milliseconds(400)), RenewalError::unavailable}, // timeout
         {reply(200).withHangUp(), RenewalError::unavailable},
     };
@@ -185,6 +182,28 @@ TEST(RefreshAccess, StatusTable) {
         ASSERT_FALSE(r) << c.reply.status;
         EXPECT_TRUE(isRenewal(r.error(), *c.expected)) << c.reply.status;
         EXPECT_EQ(server.requests().size(), 1u) << "redirects are never followed";
+    }
+}
+
+TEST(RefreshAccess, AnswerOfAtMost8192Bytes) {
+    // A well-formed answer padded to the exact size.
+    auto answerOf = [](std::size_t size) {
+        const std::string head = R"({"token":"fresh","accessExpiresAt":42,"pad":")";
+        return head + std::string(size - head.size() - 2, 'x') + "\"}";
+    };
+    for (std::size_t size : {std::size_t{8192}, std::size_t{8193}}) {
+        std::string body = answerOf(size);
+        ASSERT_EQ(body.size(), size);
+        LoopbackHttpServer server(
+            [&](const CapturedRequest&) { return reply(200, "application/json", body); });
+        auto r = refreshAccess("the-refresh", *ConnectionOrigin::accept(server.origin()), *quickSession());
+        if (size == 8192) {
+            ASSERT_TRUE(r) << size;
+            EXPECT_EQ(r->token, "fresh");
+        } else {
+            ASSERT_FALSE(r) << size;
+            EXPECT_TRUE(isRenewal(r.error(), RenewalError::invalidCredential));
+        }
     }
 }
 
