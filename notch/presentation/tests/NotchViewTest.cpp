@@ -169,6 +169,41 @@ private slots:
         QVERIFY(endY >= 0 && endY <= body->height());
     }
 
+    // The unread counts' tip opens inside the open surface and over none of the other controls (the
+    // search and collapse buttons lie right below the counts).
+    void indicatorTipCoversNoOtherControl() {
+        Fixture f;
+        f.inbox.setPinned(true);
+        f.inbox.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QTRY_COMPARE(f.presented(), QSizeF(440, 402));
+        auto* indicator = f.root()->findChild<QQuickItem*>(QStringLiteral("unreadIndicator"));
+        auto* tip = f.root()->findChild<QObject*>(QStringLiteral("indicatorTip"));
+        if (!indicator || !tip)
+            QSKIP("the list views are not part of this build");
+        QTest::mouseMove(&f.view, indicator->mapToScene(QPointF(indicator->width() - 4, 12)).toPoint());
+        QTRY_VERIFY(tip->property("opened").toBool());
+
+        auto* root = f.view.rootObject();
+        auto* tipItem = tip->property("contentItem").value<QQuickItem*>()->parentItem();
+        const QRectF tipRect = tipItem->mapRectToItem(root, QRectF(0, 0, tipItem->width(), tipItem->height()));
+        const QRectF surface((root->width() - 440) / 2, 0, 440, 402);
+        QVERIFY2(surface.contains(tipRect), qPrintable(QStringLiteral("tip at %1,%2 %3 x %4")
+                                                            .arg(tipRect.x()).arg(tipRect.y())
+                                                            .arg(tipRect.width()).arg(tipRect.height())));
+        int controls = 0;
+        const QList<QQuickItem*> items = root->findChildren<QQuickItem*>();
+        for (QQuickItem* item : items) {
+            if (item == indicator || !item->isVisible() || item->width() <= 0 ||
+                !(item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextInput")))
+                continue;
+            const QRectF rect = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(!rect.intersects(tipRect), qPrintable(item->objectName() + QLatin1String(" is covered")));
+            ++controls;
+        }
+        QVERIFY(controls >= 3); // at least the title menu, search and collapse were looked at
+    }
+
     void escapeClosesWithoutAnimation() {
         Fixture f;
         f.inbox.setPinned(true);

@@ -24,13 +24,9 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
 
-    ToolTip.visible: hovered && !scopeMenu.visible
-    ToolTip.delay: 600
-    ToolTip.text: "Unread messages by inbox"
-
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: inbox ? ListRules.indicatorAccessibleName(unread, inbox.scopeName, total) : ""
-    Accessible.description: ToolTip.text
+    Accessible.description: tip.text
     Accessible.onPressAction: unreadIndicator.clicked()
 
     onClicked: scopeMenu.popup(unreadIndicator, unreadIndicator.width - scopeMenu.width, unreadIndicator.height + 4)
@@ -95,6 +91,19 @@ AbstractButton {
                 color: Qt.rgba(1, 1, 1, 0.45)
             }
         }
+    }
+
+    // Open, the counts end the top row at the surface's right edge, with the search and collapse buttons
+    // right below: the tip opens to their left, in the row over the notch's gap, where it hides nothing.
+    // The collapsed strip is too narrow for that, so there it hangs below, within the strip's width.
+    ToolTip {
+        id: tip
+        objectName: "indicatorTip"
+        text: "Unread messages by inbox"
+        visible: unreadIndicator.hovered && !scopeMenu.visible
+        delay: 600
+        x: unreadIndicator.expanded ? label.x - implicitWidth - 6 : unreadIndicator.width - implicitWidth
+        y: unreadIndicator.expanded ? (unreadIndicator.height - implicitHeight) / 2 : unreadIndicator.height + 4
     }
 
     NotchMenu {
