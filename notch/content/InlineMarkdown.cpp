@@ -1,5 +1,7 @@
 #include "InlineMarkdown.h"
 
+#include "NamedReferences.h"
+
 #include <QChar>
 #include <QHash>
 #include <array>
@@ -76,25 +78,6 @@ bool InlineMarkdown::isAllowedLink(QStringView destination) {
            scheme.compare(u"mailto", Qt::CaseInsensitive) == 0;
 }
 
-// Character references this reader resolves by name; numeric references are resolved in full.
-static const QHash<QString, char32_t>& namedEntities() {
-    static const QHash<QString, char32_t> names{
-        {"amp", u'&'},     {"lt", u'<'},      {"gt", u'>'},      {"quot", u'"'},    {"apos", u'\''},
-        {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026},
-        {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C},
-        {"rdquo", 0x201D}, {"bull", 0x2022},  {"middot", 0xB7},  {"euro", 0x20AC},  {"pound", 0xA3},
-        {"yen", 0xA5},     {"cent", 0xA2},    {"deg", 0xB0},     {"times", 0xD7},   {"divide", 0xF7},
-        {"laquo", 0xAB},   {"raquo", 0xBB},   {"para", 0xB6},    {"sect", 0xA7},    {"shy", 0xAD},
-        {"larr", 0x2190},  {"rarr", 0x2192},  {"uarr", 0x2191},  {"darr", 0x2193},  {"harr", 0x2194},
-        {"check", 0x2713}, {"plusmn", 0xB1},  {"micro", 0xB5},   {"frac12", 0xBD},  {"frac14", 0xBC},
-        {"frac34", 0xBE},  {"iexcl", 0xA1},   {"iquest", 0xBF},  {"ouml", 0xF6},    {"auml", 0xE4},
-        {"uuml", 0xFC},    {"Ouml", 0xD6},    {"Auml", 0xC4},    {"Uuml", 0xDC},    {"szlig", 0xDF},
-        {"eacute", 0xE9},  {"egrave", 0xE8},  {"Eacute", 0xC9},  {"aacute", 0xE1},  {"agrave", 0xE0},
-        {"ccedil", 0xE7},  {"ntilde", 0xF1},  {"oacute", 0xF3},  {"iacute", 0xED},  {"uacute", 0xFA},
-    };
-    return names;
-}
-
 static void appendCodePoint(QString& out, char32_t c) {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
         c = 0xFFFD;
@@ -138,10 +121,10 @@ static qsizetype matchEntity(QStringView in, qsizetype pos, QString& out) {
         ++p;
     if (p == start || p >= n || in[p] != u';')
         return -1;
-    const auto it = namedEntities().constFind(in.sliced(start, p - start).toString());
-    if (it == namedEntities().cend())
+    const auto value = namedReference(in.sliced(start, p - start));
+    if (!value)
         return -1;
-    appendCodePoint(out, *it);
+    out.append(QStringView(value->data(), qsizetype(value->size())));
     return p + 1;
 }
 

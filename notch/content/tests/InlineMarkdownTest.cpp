@@ -102,6 +102,7 @@ private slots:
     void styling();
     void againstReferenceParser_data();
     void againstReferenceParser();
+    void everyNamedReferenceAsReferenceParser();
     void richText_data();
     void richText();
 };
@@ -352,6 +353,12 @@ void InlineMarkdownTest::againstReferenceParser_data() {
         "&nbsp &x; &#; &#x;",
         "&copy",
         "&MadeUpEntity;",
+        "&nbsp; &amp; &copy; &AElig; &Dcaron;\n&frac34; &HilbertSpace; &DifferentialD;\n"
+        "&ClockwiseContourIntegral; &ngE;",
+        "&hearts; &le; &ge; &ne; &alpha; &infin;",
+        "&Amp; &AMP; &HEARTS; &hearts &CounterClockwiseContourIntegral; &CounterClockwiseContourIntegralX;",
+        "&Afr; &NotEqualTilde; &fjlig; &lt;b&gt;",
+        "[&hearts;](https://a.test/&hearts;) `&hearts;`",
         "`f&ouml;&ouml;`",
         "*foo*&#42;bar&#42;",
         // strikethrough
@@ -366,19 +373,65 @@ void InlineMarkdownTest::againstReferenceParser_data() {
         QTest::newRow(e) << QString::fromUtf8(e);
 }
 
-void InlineMarkdownTest::againstReferenceParser() {
-    QFETCH(QString, text);
+// The HTML that cmark-gfm writes for the text; empty when the reference parser is not installed.
+static QString referenceHtml(const QString& text) {
     const QString cmark = QStandardPaths::findExecutable(QStringLiteral("cmark-gfm"));
     if (cmark.isEmpty())
-        QSKIP("cmark-gfm is not installed");
+        return {};
     QProcess reference;
     reference.start(cmark, {QStringLiteral("--extension"), QStringLiteral("strikethrough")});
-    QVERIFY(reference.waitForStarted());
+    if (!reference.waitForStarted())
+        return {};
     reference.write(text.toUtf8());
     reference.closeWriteChannel();
-    QVERIFY(reference.waitForFinished());
-    const StyledText expected = runsFromHtml(QString::fromUtf8(reference.readAllStandardOutput()));
-    QCOMPARE(describe(MessageMarkdown::inlineText(text)), describe(expected));
+    reference.waitForFinished();
+    return QString::fromUtf8(reference.readAllStandardOutput());
+}
+
+void InlineMarkdownTest::againstReferenceParser() {
+    QFETCH(QString, text);
+    const QString html = referenceHtml(text);
+    if (html.isEmpty())
+        QSKIP("cmark-gfm is not installed");
+    QCOMPARE(describe(MessageMarkdown::inlineText(text)), describe(runsFromHtml(html)));
+}
+
+namespace {
+struct NamedReference {
+    std::string_view name;
+    std::u16string_view value;
+};
+constexpr NamedReference generatedReferences[] = {
+#include "NamedReferences.inc"
+};
+} // namespace
+
+void InlineMarkdownTest::everyNamedReferenceAsReferenceParser() {
+    // Every name of the generated table in one paragraph, each followed by a character no reference
+    // stands for, so the decoded texts can be told apart again.
+    const QChar separator(0x3036);
+    QString text;
+    for (const auto& reference : generatedReferences)
+        text += u'&' + QString::fromLatin1(reference.name) + u';' + separator;
+    const QString html = referenceHtml(text);
+    if (html.isEmpty())
+        QSKIP("cmark-gfm is not installed");
+    auto plain = [](const StyledText& styled) {
+        QString out;
+        for (const auto& run : styled.runs)
+            out += run.text;
+        return out;
+    };
+    const QStringList expected = plain(runsFromHtml(html)).split(separator);
+    const QStringList decoded = plain(MessageMarkdown::inlineText(text)).split(separator);
+    const qsizetype count = qsizetype(std::size(generatedReferences));
+    QCOMPARE(expected.size(), count + 1);
+    QCOMPARE(decoded.size(), count + 1);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString name = QString::fromLatin1(generatedReferences[i].name);
+        QVERIFY2(decoded[i] == expected[i], qPrintable(name));
+        QVERIFY2(decoded[i] != u'&' + name + u';', qPrintable(name + QStringLiteral(" stayed literal")));
+    }
 }
 
 void InlineMarkdownTest::richText_data() {
