@@ -1,5 +1,8 @@
 #include "LabelColors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QColor fromRgb(quint32 rgb) {
@@ -8,6 +11,15 @@ QColor fromRgb(quint32 rgb) {
 
 bool isHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+double linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
 } // namespace
@@ -67,4 +79,14 @@ QColor LabelColors::color(const QString& label, const QVariantMap& scopeColors) 
             return *parsed;
     }
     return paletteColor(label);
+}
+
+double LabelColors::contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor LabelColors::textColor(const QColor& background) {
+    const QColor black(Qt::black), white(Qt::white);
+    return contrast(background, black) >= contrast(background, white) ? black : white;
 }

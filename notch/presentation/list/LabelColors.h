@@ -30,4 +30,13 @@ public:
     // `scopeColors` is the service's label -> colour text table of the current scope.
     static QColor color(const QString& label, const QHash<QString, QString>& scopeColors);
     static QColor color(const QString& label, const QVariantMap& scopeColors);
+
+    // Contrast ratio of two opaque colours as the web accessibility guidelines define it: from 1 (same
+    // luminance) to 21 (black on white).
+    static double contrast(const QColor& a, const QColor& b);
+
+    // The text colour for a label drawn on `background`: black or white, whichever stands out more.
+    // Black keeps the light palette as it was; a dark service colour such as #3E63DD gets white text.
+    // One of the two always reaches 4.5:1.
+    static QColor textColor(const QColor& background);
 };

@@ -19,6 +19,10 @@ QColor ListRules::labelColor(const QString& label, const QVariant& scopeColors) 
     return LabelColors::paletteColor(label);
 }
 
+QColor ListRules::labelTextColor(const QString& label, const QVariant& scopeColors) const {
+    return LabelColors::textColor(labelColor(label, scopeColors));
+}
+
 QString ListRules::colorKey(const QString& label) const {
     return LabelColors::colorKey(label);
 }

@@ -27,6 +27,8 @@ public:
 
     // `scopeColors` is the current scope's entry of `Inbox.labelColors` (label -> "#rrggbb").
     Q_INVOKABLE QColor labelColor(const QString& label, const QVariant& scopeColors) const;
+    // Text and glyphs drawn on that colour: black or white by contrast.
+    Q_INVOKABLE QColor labelTextColor(const QString& label, const QVariant& scopeColors) const;
     Q_INVOKABLE QString colorKey(const QString& label) const;
 
     static QColor gray() { return QColor(0x8e, 0x8e, 0x93); }

@@ -12,6 +12,9 @@ private slots:
     void fnv1aOverUtf16Units();
     void labelColor_data();
     void labelColor();
+    void chipTextContrast_data();
+    void chipTextContrast();
+    void everyChipReadable();
     void emptyTitlePrecedence_data();
     void emptyTitlePrecedence();
     void countTexts();
@@ -76,6 +79,45 @@ void ListRulesTest::labelColor() {
     const QColor color = LabelColors::color(label, scopeColors);
     QCOMPARE(color.name(), expected);
     QCOMPARE(color.alpha(), 255);
+}
+
+void ListRulesTest::chipTextContrast_data() {
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("service blue takes white") << "#3e63dd" << "#ffffff" << 5.21;
+    QTest::newRow("palette lavender keeps black") << "#d2c3f5" << "#000000" << 12.87;
+    QTest::newRow("darkest palette entry keeps black") << "#79addc" << "#000000" << 8.82;
+    QTest::newRow("black") << "#000000" << "#ffffff" << 21.0;
+    QTest::newRow("white") << "#ffffff" << "#000000" << 21.0;
+    // Near the crossover black and white are both about 4.6:1; the better one wins.
+    QTest::newRow("crossover, dark side") << "#757575" << "#ffffff" << 4.61;
+    QTest::newRow("crossover, light side") << "#777777" << "#000000" << 4.69;
+}
+
+void ListRulesTest::chipTextContrast() {
+    QFETCH(QString, background);
+    QFETCH(QString, text);
+    QFETCH(double, ratio);
+    const QColor chosen = LabelColors::textColor(QColor(background));
+    QCOMPARE(chosen.name(), text);
+    QVERIFY2(qAbs(LabelColors::contrast(QColor(background), chosen) - ratio) < 0.01,
+             qPrintable(QString::number(LabelColors::contrast(QColor(background), chosen))));
+}
+
+void ListRulesTest::everyChipReadable() {
+    // Any colour the service may send: every step of 15 per channel, plus the whole palette.
+    QList<QColor> backgrounds;
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15)
+                backgrounds.append(QColor(r, g, b));
+    for (const quint32 rgb : LabelColors::palette)
+        backgrounds.append(QColor::fromRgb(rgb));
+    for (const QColor& background : backgrounds) {
+        const double ratio = LabelColors::contrast(background, LabelColors::textColor(background));
+        QVERIFY2(ratio >= 4.5, qPrintable(background.name() + u' ' + QString::number(ratio)));
+    }
 }
 
 void ListRulesTest::emptyTitlePrecedence_data() {
