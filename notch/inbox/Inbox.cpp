@@ -1,5 +1,7 @@
 #include "Inbox.h"
 
+#include "SearchFolding.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
@@ -28,13 +30,14 @@ bool passesFilter(const Message& message, InboxFilter filter, const QSet<QUuid>&
     return false;
 }
 
-bool passesSearch(const Message& message, const QString& query) {
-    if (query.isEmpty())
+// `foldedQuery` is the search text folded once per pass with the same rules.
+bool passesSearch(const Message& message, const QString& foldedQuery, SearchFolding::Rules rules) {
+    if (foldedQuery.isEmpty())
         return true;
-    return message.sender.contains(query, Qt::CaseInsensitive) ||
-           message.subject.contains(query, Qt::CaseInsensitive) ||
-           message.body.contains(query, Qt::CaseInsensitive) ||
-           message.conversation.contains(query, Qt::CaseInsensitive);
+    return SearchFolding::contains(message.sender, foldedQuery, rules) ||
+           SearchFolding::contains(message.subject, foldedQuery, rules) ||
+           SearchFolding::contains(message.body, foldedQuery, rules) ||
+           SearchFolding::contains(message.conversation, foldedQuery, rules);
 }
 
 // Members sort by send time; NaN cannot come from JSON, but must not break the ordering either.
@@ -614,6 +617,8 @@ QList<Message> Inbox::scopedMessages() const {
 QList<Message> Inbox::visible() const {
     const bool everyLabelShown = label_ == everyLabel;
     const bool personal = scope_.isPersonal();
+    const auto searchRules = SearchFolding::rulesFor(QLocale());
+    const QString foldedQuery = SearchFolding::fold(query_, searchRules);
     std::vector<qsizetype> kept;
     for (qsizetype i = 0; i < messages_.size(); ++i) {
         const Message& message = messages_[i];
@@ -623,7 +628,7 @@ QList<Message> Inbox::visible() const {
             continue;
         if (!personal && kind_ && message.kind != *kind_)
             continue;
-        if (!passesSearch(message, query_))
+        if (!passesSearch(message, foldedQuery, searchRules))
             continue;
         kept.push_back(i);
     }

@@ -30,6 +30,16 @@ private slots:
         QCOMPARE(inbox.kind(), std::nullopt);
     }
 
+    void searchFoldsCaseInFull() {
+        Inbox inbox(false);
+        QList<Message> messages = inbox.messages();
+        messages[0].subject = QStringLiteral("Treffen in der Straße");
+        inbox.setMessages(messages);
+        inbox.setQuery(QStringLiteral("STRASSE"));
+        QCOMPARE(inbox.visible().size(), 1);
+        QCOMPARE(inbox.visible().first().id, messages[0].id);
+    }
+
     void outsideClicks_data() {
         QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("holdsOpen");

@@ -1,0 +1,188 @@
+#include "SearchFolding.h"
+
+#include <QChar>
+#include <array>
+#include <bitset>
+#include <memory>
+#include <optional>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Most characters fold to exactly one character (simple folding), and for those comparing folded
+// characters one by one is the same as folding the whole text first. A few hundred fold to more
+// (ß to "ss", ligatures, some Greek and Armenian letters, İ outside the Turkic rules); only a text
+// that holds one of them is folded in full. Every other text is searched where it lies, through a
+// table of simple foldings, with no allocation: one pass, cheaper than Qt's case-insensitive search.
+
+namespace {
+
+using SearchFolding::Rules;
+
+uint32_t icuOptions(Rules rules) {
+    return rules == Rules::turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+}
+
+// Per BMP code unit: its simple folding, and whether its full folding is something else. Surrogate
+// units stand for themselves; a pair is checked on its own (see `caseFreePair`).
+class FoldTable {
+public:
+    explicit FoldTable(Rules rules) {
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            folded[c] = char16_t(c);
+            if (QChar::isSurrogate(c))
+                continue;
+            const UChar32 simple = u_foldCase(UChar32(c), icuOptions(rules));
+            folded[c] = char16_t(simple);
+            const UChar unit = UChar(c);
+            UChar full[4];
+            UErrorCode error = U_ZERO_ERROR;
+            const int32_t length = u_strFoldCase(full, 4, &unit, 1, icuOptions(rules), &error);
+            if (U_FAILURE(error) || length != 1 || UChar32(full[0]) != simple)
+                fullOnly.set(c);
+        }
+    }
+    std::array<char16_t, 0x10000> folded;
+    std::bitset<0x10000> fullOnly;
+};
+
+const FoldTable& foldTable(Rules rules) {
+    static const auto standard = std::make_unique<FoldTable>(Rules::standard);
+    static const auto turkic = std::make_unique<FoldTable>(Rules::turkic);
+    return rules == Rules::turkic ? *turkic : *standard;
+}
+
+// A character outside the BMP that folds to itself (every emoji) can be compared unit by unit.
+bool caseFreePair(char16_t high, char16_t low, Rules rules) {
+    const UChar32 c = UChar32(QChar::surrogateToUcs4(high, low));
+    return u_foldCase(c, icuOptions(rules)) == c;
+}
+
+enum class Match { found, absent, needsFullFold };
+
+// The ASCII units that fold to `unit`, as a pair: itself and its capital, "I" for a Turkic dotless i.
+// For any other unit outside ASCII the pair is the unit itself (the scan stops at those anyway).
+struct AsciiPair {
+    char16_t a, b;
+};
+
+AsciiPair asciiPairFor(char16_t unit, const FoldTable& table) {
+    if (unit >= u'a' && unit <= u'z' && table.folded[unit - 0x20] == unit)
+        return {unit, char16_t(unit - 0x20)};
+    if (unit == 0x131 && table.folded[u'I'] == unit)
+        return {u'I', u'I'};
+    return {unit, unit};
+}
+
+// The first index from `i` on where the query may start or a unit outside ASCII stands; `n` when
+// there is none. Plain ASCII is skipped eight units at a time, looking at the query's first two units.
+qsizetype skipPlainAscii(const char16_t* p, qsizetype i, qsizetype n, AsciiPair first,
+                         std::optional<AsciiPair> second) {
+    auto candidate = [&](qsizetype k) {
+        if (p[k] >= 0x80)
+            return true;
+        if (p[k] != first.a && p[k] != first.b)
+            return false;
+        return !second || k + 1 >= n || p[k + 1] >= 0x80 || p[k + 1] == second->a || p[k + 1] == second->b;
+    };
+#if defined(__SSE2__)
+    const __m128i firstA = _mm_set1_epi16(short(first.a)), firstB = _mm_set1_epi16(short(first.b));
+    const __m128i secondA = _mm_set1_epi16(short(second ? second->a : 0));
+    const __m128i secondB = _mm_set1_epi16(short(second ? second->b : 0));
+    const __m128i asciiBits = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(-1);
+    const qsizetype reach = second ? 9 : 8;
+    for (; i + reach <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i nonAscii =
+            _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(units, asciiBits), zero), ones);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(units, firstA), _mm_cmpeq_epi16(units, firstB));
+        if (second) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i nextNonAscii =
+                _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(next, asciiBits), zero), ones);
+            const __m128i nextHit = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(next, secondA), _mm_cmpeq_epi16(next, secondB)), nextNonAscii);
+            hit = _mm_and_si128(hit, nextHit);
+        }
+        const int mask = _mm_movemask_epi8(_mm_or_si128(hit, nonAscii));
+        if (mask != 0)
+            return i + qsizetype(__builtin_ctz(unsigned(mask)) / 2);
+    }
+#endif
+    while (i < n && !candidate(i))
+        ++i;
+    return i;
+}
+
+Match simpleMatch(QStringView text, QStringView foldedQuery, Rules rules) {
+    const FoldTable& table = foldTable(rules);
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const q = reinterpret_cast<const char16_t*>(foldedQuery.utf16());
+    const qsizetype n = text.size();
+    const qsizetype m = foldedQuery.size();
+    const char16_t first = q[0];
+    const AsciiPair firstPair = asciiPairFor(first, table);
+    const std::optional<AsciiPair> secondPair =
+        m > 1 ? std::optional<AsciiPair>(asciiPairFor(q[1], table)) : std::nullopt;
+    for (qsizetype i = 0;; ++i) {
+        i = skipPlainAscii(p, i, n, firstPair, secondPair);
+        if (i >= n)
+            break;
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            if (table.fullOnly[c])
+                return Match::needsFullFold;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]) &&
+                !caseFreePair(c, p[i + 1], rules))
+                return Match::needsFullFold;
+        }
+        if (table.folded[c] != first || n - i < m)
+            continue;
+        // A character met here that needs a full fold only makes this candidate fail; the scan
+        // reaches it later and hands the whole text to the full fold.
+        qsizetype j = 1;
+        while (j < m && table.folded[p[i + j]] == q[j])
+            ++j;
+        if (j == m)
+            return Match::found;
+    }
+    return Match::absent;
+}
+
+} // namespace
+
+SearchFolding::Rules SearchFolding::rulesFor(const QLocale& locale) {
+    const QLocale::Language language = locale.language();
+    return language == QLocale::Turkish || language == QLocale::Azerbaijani ? Rules::turkic : Rules::standard;
+}
+
+QString SearchFolding::fold(QStringView text, Rules rules) {
+    // A full folding is at most three code units per code unit (U+0390 becomes three characters).
+    QString out(text.size() * 3, Qt::Uninitialized);
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                         reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                                         icuOptions(rules), &error);
+    if (U_FAILURE(error))
+        return text.toString().toCaseFolded(); // not reached: the buffer always suffices
+    out.truncate(length);
+    return out;
+}
+
+bool SearchFolding::contains(QStringView text, QStringView foldedQuery, Rules rules) {
+    if (foldedQuery.isEmpty())
+        return true;
+    switch (simpleMatch(text, foldedQuery, rules)) {
+    case Match::found:
+        return true;
+    case Match::absent:
+        return false;
+    case Match::needsFullFold:
+        break;
+    }
+    return QStringView(fold(text, rules)).contains(foldedQuery);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+// Case-insensitive matching for the inbox search, by full Unicode case folding: "STRASSE" finds
+// "Straße", "ǅ" finds "dž", "ﬁ" finds "fi". Pure functions of their arguments; the locale only
+// decides whether the Turkic rules for dotted and dotless i apply (in Turkish and Azerbaijani, "I"
+// folds to "ı" and "İ" to "i").
+namespace SearchFolding {
+
+enum class Rules { standard, turkic };
+
+Rules rulesFor(const QLocale& locale);
+
+// The text with every character replaced by its full case folding under the rules.
+QString fold(QStringView text, Rules rules);
+
+// Whether `text`, folded, contains `foldedQuery` (a query already passed through `fold` with the
+// same rules). An empty query is contained in every text.
+bool contains(QStringView text, QStringView foldedQuery, Rules rules);
+
+} // namespace SearchFolding
