@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -70,8 +71,13 @@ bool isColorText(const QString& text) {
     return pattern.match(text).hasMatch();
 }
 
+// The desktop's opener for web addresses. Without it (a bare window manager, a minimal install)
+// nothing could open the address, and the caller says so instead of doing nothing.
 bool openWithDesktop(const QUrl& url) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
 }
 
 } // namespace
@@ -1065,7 +1071,12 @@ bool Inbox::openWorkspace(const std::optional<Message>& message) {
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty())
         return false;
-    return urlOpener_ ? urlOpener_(url) : false;
+    const bool opened = urlOpener_ && urlOpener_(url);
+    if (!opened)
+        setActionError(QString(noWebOpenerError));
+    else if (actionError_ == noWebOpenerError)
+        setActionError(std::nullopt);
+    return opened;
 }
 
 void Inbox::toggleFocus(const Message& message) {

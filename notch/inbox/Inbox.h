@@ -28,7 +28,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -123,6 +122,10 @@ public:
     static constexpr std::chrono::milliseconds defaultArrivalPeriod{4000};
     // Status line of a reply the service holds for review.
     static inline const QString awaitingReviewStatus = QStringLiteral("Sent · awaiting review");
+
+    // `actionError` when the workspace address was good but no program took it.
+    static inline const QString noWebOpenerError =
+        QStringLiteral("Can’t open Tavrin: no program to open web addresses was found (xdg-open).");
 
     using Callback = std::function<void()>;
     // Opens an address in the default browser; answers whether it was handed on.
@@ -278,7 +281,8 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE bool closeFromOutsideClick(int clickCount);
     // Opens the service's web workspace, optionally at a message's conversation. Only http and https
-    // addresses are handed to the opener; answers whether one was.
+    // addresses are handed to the opener; answers whether one was. When the opener fails (no program
+    // opens web addresses here), `actionError` says so until an address opens.
     bool openWorkspace(const std::optional<Message>& message);
     void toggleFocus(const Message& message);
     // Asynchronous: the send finishes on the main thread later.

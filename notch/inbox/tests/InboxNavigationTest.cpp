@@ -1,5 +1,7 @@
 #include "Inbox.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -179,6 +181,28 @@ private slots:
         }
         QCOMPARE(inbox.openWorkspace(message), !opened.isEmpty());
         QCOMPARE(seen, opened.isEmpty() ? QStringList{} : QStringList{opened});
+    }
+
+    void workspaceWithoutOpenerSaysSo() {
+        Inbox inbox(true);
+        inbox.setServiceOrigin(QStringLiteral("https://tavrin.example"));
+        bool canOpen = false;
+        inbox.setUrlOpener([&](const QUrl&) { return canOpen; });
+        QVERIFY(!inbox.openWorkspace(std::nullopt));
+        QCOMPARE(inbox.actionErrorText(), Inbox::noWebOpenerError);
+        canOpen = true;
+        QVERIFY(inbox.openWorkspace(std::nullopt));
+        QCOMPARE(inbox.actionErrorText(), QString());
+
+        // The desktop's own opener, on a PATH where no program opens web addresses.
+        Inbox desktop(true);
+        desktop.setServiceOrigin(QStringLiteral("https://tavrin.example"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(QDir::tempPath()) + "/no-such-directory");
+        const bool opened = desktop.openWorkspace(std::nullopt);
+        qputenv("PATH", path);
+        QVERIFY(!opened);
+        QCOMPARE(desktop.actionErrorText(), Inbox::noWebOpenerError);
     }
 
     void draftsAndSendingState_data() {
