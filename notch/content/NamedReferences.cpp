@@ -39,8 +39,9 @@ std::optional<std::u16string_view> namedReference(QStringView name) {
         ascii[std::size_t(i)] = char(unit);
     }
     const std::string_view key(ascii.data(), std::size_t(name.size()));
-    const auto it = std::lower_bound(std::begin(references), std::end(references), key,
-                                     [](const NamedReference& entry, std::string_view k) { return entry.name < k; });
+    const auto it =
+        std::lower_bound(std::begin(references), std::end(references), key,
+                         [](const NamedReference& entry, std::string_view k) { return entry.name < k; });
     if (it == std::end(references) || it->name != key)
         return std::nullopt;
     return it->value;

@@ -85,14 +85,21 @@ void ListRulesTest::chipTextContrast_data() {
     QTest::addColumn<QString>("background");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("ratio");
-    QTest::newRow("service blue takes white") << "#3e63dd" << "#ffffff" << 5.21;
-    QTest::newRow("palette lavender keeps black") << "#d2c3f5" << "#000000" << 12.87;
-    QTest::newRow("darkest palette entry keeps black") << "#79addc" << "#000000" << 8.82;
-    QTest::newRow("black") << "#000000" << "#ffffff" << 21.0;
-    QTest::newRow("white") << "#ffffff" << "#000000" << 21.0;
+    QTest::newRow("service blue takes white") << "#3e63dd"
+                                              << "#ffffff" << 5.21;
+    QTest::newRow("palette lavender keeps black") << "#d2c3f5"
+                                                  << "#000000" << 12.87;
+    QTest::newRow("darkest palette entry keeps black") << "#79addc"
+                                                       << "#000000" << 8.82;
+    QTest::newRow("black") << "#000000"
+                           << "#ffffff" << 21.0;
+    QTest::newRow("white") << "#ffffff"
+                           << "#000000" << 21.0;
     // Near the crossover black and white are both about 4.6:1; the better one wins.
-    QTest::newRow("crossover, dark side") << "#757575" << "#ffffff" << 4.61;
-    QTest::newRow("crossover, light side") << "#777777" << "#000000" << 4.69;
+    QTest::newRow("crossover, dark side") << "#757575"
+                                          << "#ffffff" << 4.61;
+    QTest::newRow("crossover, light side") << "#777777"
+                                           << "#000000" << 4.69;
 }
 
 void ListRulesTest::chipTextContrast() {
