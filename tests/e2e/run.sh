@@ -42,6 +42,8 @@ if [ "$scenario" = demo ]; then
   E2E_APP_PID=$E2E_LAST_PID
   export E2E_APP_PID E2E_TMP
   /usr/bin/python3 "$here/demo.py" || e2e_fail "demo scenario"
+  # A clean start and a whole session of use print nothing on the terminal.
+  [ ! -s "$E2E_TMP/app.log" ] || e2e_fail "the app printed on its terminal: $(head -c 400 "$E2E_TMP/app.log")"
   exit 0
 fi
 
