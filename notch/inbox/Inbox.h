@@ -28,6 +28,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
 #include <chrono>
 #include <functional>
 #include <memory>
