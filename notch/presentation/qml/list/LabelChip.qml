@@ -1,7 +1,7 @@
 import QtQuick
 import TavrinNotch
 
-// A label as a small coloured tag: black text on the label's colour.
+// A label as a small coloured tag: black or white text on the label's colour, whichever reads better.
 Rectangle {
     id: chip
 
@@ -25,6 +25,6 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 10
         font.weight: Font.Medium
-        color: "black"
+        color: ListRules.labelTextColor(chip.label, chip.scopeColors)
     }
 }

@@ -50,7 +50,7 @@ AbstractButton {
                 x: chip.hPad
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                readonly property color tint: labelFilter.everyLabel ? ListRules.gray : "black"
+                readonly property color tint: labelFilter.everyLabel ? ListRules.gray : ListRules.labelTextColor(labelFilter.current, labelFilter.scopeColors)
                 Text {
                     objectName: "labelFilterText"
                     anchors.verticalCenter: parent.verticalCenter

@@ -55,6 +55,7 @@ Item {
             radius: 4
             color: ListRules.labelColor(control.label, control.scopeColors)
             opacity: menuButton.pressed ? 0.8 : 1
+            readonly property color ink: ListRules.labelTextColor(control.label, control.scopeColors)
 
             Row {
                 id: faceRow
@@ -65,7 +66,7 @@ Item {
                     name: "tag"
                     size: 9
                     lineWidth: 1.8
-                    color: "black"
+                    color: face.ink
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -73,14 +74,14 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 10
                     font.weight: Font.Medium
-                    color: "black"
+                    color: face.ink
                 }
                 Glyph {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "chevron.down"
                     size: 8
                     lineWidth: 2
-                    color: "black"
+                    color: face.ink
                 }
             }
         }

@@ -315,6 +315,13 @@ Item {
             verify(child(team, "teamLabelChip").visible)
             compare(child(team, "teamLabelChip").label, "Launch")
             verify(!child(team, "memberText").visible)
+
+            // A dark service colour gets white text; the light palette keeps black.
+            const chipText = () => child(team, "teamLabelChip").children[0].color
+            compare(chipText(), Qt.color("black"))
+            Fixture.setLabelColors(inbox, "team-1", { "Launch": "#3E63DD" })
+            compare(child(team, "teamLabelChip").color, Qt.color("#3e63dd"))
+            compare(chipText(), Qt.color("white"))
         }
     }
 }
