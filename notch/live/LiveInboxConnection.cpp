@@ -7,34 +7,20 @@
 #include <QFile>
 #include <QUuid>
 #include <cerrno>
-#include <condition_variable>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
-
-// Shared between the thread that runs a child and its watchdog. The child is reaped only after `exited`
-// is set under the mutex, so a termination signal can never reach a reused process id.
-struct ChildWatch {
-    std::mutex mutex;
-    std::condition_variable wake;
-    pid_t pid = -1;
-    bool exited = false;
-    bool cancelled = false; // the watchdog is no longer needed
-
-    void terminate() {
-        std::lock_guard lock(mutex);
-        if (pid > 0 && !exited)
-            ::kill(pid, SIGTERM);
-    }
-};
 
 namespace {
 
@@ -92,6 +78,16 @@ Failure posixError(int code, const QString& what) {
 struct ChildOutcome {
     int status = 0;
     QByteArray output;
+    bool overLimit = false; // the run was stopped when its output passed the limit
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct ChildLimits {
+    std::chrono::milliseconds watchdog;
+    std::chrono::milliseconds terminationGrace;
+    std::chrono::milliseconds closingGrace;
+    qsizetype outputLimit;
 };
 
 // The application's environment with the tool's variables replaced.
@@ -120,12 +116,27 @@ std::vector<char*> pointers(std::vector<QByteArray>& items) {
     return out;
 }
 
-// Starts the executable directly with its argument vector (never through a shell), with standard output
-// and standard error on one pipe; reads the pipe to its end, then waits for the exit. The watchdog sends
-// the termination signal once `watchdog` has passed.
+// When a run must end early, the whole process group gets the termination signal first and, after this
+// grace, the kill signal.
+struct Deadlines {
+    Clock::time_point watchdog;
+    std::optional<Clock::time_point> kill;
+};
+
+int millisecondsUntil(Clock::time_point when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+    return int(std::clamp<long long>(left, 0, 60'000));
+}
+
+// Starts the executable directly with its argument vector (never through a shell) as the leader of its
+// own process group, with standard output and standard error on one pipe. Reads the pipe to its end,
+// then waits for the exit. The tool's whole group is ended (termination signal, then the kill signal
+// after a grace) when the watchdog passes, when it prints more than the output limit, or when the
+// connection closes; once the kill signal has gone out, nothing more is read, so a process that left
+// the group with the pipe still open cannot hold the run.
 Result<ChildOutcome> runChild(const QString& executable, const QStringList& arguments,
-                              const NotchConfiguration& configuration, std::chrono::milliseconds watchdog,
-                              const std::function<void(std::shared_ptr<ChildWatch>)>& publish) {
+                              const NotchConfiguration& configuration, const ChildLimits& limits,
+                              const std::atomic<bool>& closing, int wakeFd) {
     std::vector<QByteArray> argv;
     argv.push_back(QFile::encodeName(executable));
     for (const auto& argument : arguments)
@@ -143,7 +154,8 @@ Result<ChildOutcome> runChild(const QString& executable, const QStringList& argu
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
 
-    // The child starts with default signal handling and nothing blocked, whatever this process set up.
+    // The child starts with default signal handling and nothing blocked, whatever this process set up,
+    // in a process group of its own so that everything it starts can be ended with it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t empty;
@@ -154,7 +166,8 @@ Result<ChildOutcome> runChild(const QString& executable, const QStringList& argu
         sigaddset(&defaults, signal);
     posix_spawnattr_setsigmask(&attributes, &empty);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid = -1;
     const int spawnError = ::posix_spawn(&pid, argvp[0], &actions, &attributes, argvp.data(), envp.data());
@@ -166,45 +179,92 @@ Result<ChildOutcome> runChild(const QString& executable, const QStringList& argu
         return posixError(spawnError, QStringLiteral("Could not start %1").arg(executable));
     }
 
-    auto watch = std::make_shared<ChildWatch>();
-    watch->pid = pid;
-    publish(watch);
-    std::thread watchdogThread([watch, watchdog] {
-        std::unique_lock lock(watch->mutex);
-        if (!watch->wake.wait_for(lock, watchdog, [&] { return watch->cancelled; }) && !watch->exited)
-            ::kill(watch->pid, SIGTERM);
-    });
+    // The child is reaped only at the very end, so until then its process id, which is also the
+    // group's id, cannot be reused and the signals below always reach the tool's own group.
+    const int exitFd = int(::syscall(SYS_pidfd_open, pid, 0)); // readable once the child has exited
+    int outputFd = fds[0];
+    bool exited = false;
+    bool killed = false;
+    Deadlines deadlines{Clock::now() + limits.watchdog, std::nullopt};
+    auto endGroup = [&](std::chrono::milliseconds grace) {
+        const Clock::time_point by = Clock::now() + grace;
+        if (!deadlines.kill) {
+            ::kill(-pid, SIGTERM);
+            deadlines.kill = by;
+        } else if (by < *deadlines.kill) {
+            deadlines.kill = by; // closing shortens a grace already running
+        }
+    };
 
     ChildOutcome outcome;
     QByteArray& output = outcome.output;
     constexpr qsizetype chunk = 1 << 16;
-    for (;;) {
-        const qsizetype used = output.size();
-        output.resize(used + chunk);
-        const ssize_t got = ::read(fds[0], output.data() + used, chunk);
-        if (got > 0) {
-            output.resize(used + got);
-            continue;
-        }
-        output.resize(used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        break; // end of file, or a read error that leaves nothing more to read
-    }
-    ::close(fds[0]);
+    while (outputFd >= 0 || !exited) {
+        if (closing)
+            endGroup(limits.closingGrace);
+        const Clock::time_point next = killed          ? Clock::now() + std::chrono::minutes(1)
+                                       : deadlines.kill ? *deadlines.kill
+                                                        : deadlines.watchdog;
+        pollfd watched[3];
+        nfds_t count = 0;
+        if (outputFd >= 0)
+            watched[count++] = pollfd{outputFd, POLLIN, 0};
+        if (!exited && exitFd >= 0)
+            watched[count++] = pollfd{exitFd, POLLIN, 0};
+        if (!closing)
+            watched[count++] = pollfd{wakeFd, POLLIN, 0};
+        // Without a process descriptor (an old kernel) the exit is checked every 50 ms.
+        const int timeout = std::min(millisecondsUntil(next), exitFd >= 0 || exited ? 60'000 : 50);
+        const int ready = ::poll(watched, count, timeout);
+        if (ready < 0 && errno != EINTR)
+            break;
 
-    // Wait without reaping, mark the child as gone, and only then reap it.
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        for (nfds_t i = 0; i < count && ready > 0; ++i) {
+            if (watched[i].fd != outputFd || !(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const qsizetype used = output.size();
+            output.resize(used + chunk);
+            const ssize_t got = ::read(outputFd, output.data() + used, chunk);
+            output.resize(used + std::max<ssize_t>(got, 0));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                ::close(outputFd); // end of file, or a read error that leaves nothing more to read
+                outputFd = -1;
+            } else if (output.size() > limits.outputLimit) {
+                // Closing the pipe stops a tool that keeps writing (it gets a broken pipe) and frees the
+                // memory the run would otherwise keep taking.
+                outcome.overLimit = true;
+                output.truncate(limits.outputLimit);
+                ::close(outputFd);
+                outputFd = -1;
+                endGroup(limits.terminationGrace);
+            }
+        }
+        if (!exited) {
+            siginfo_t info{};
+            info.si_pid = 0;
+            exited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                     info.si_pid == pid;
+        }
+
+        const Clock::time_point now = Clock::now();
+        if (!deadlines.kill && now >= deadlines.watchdog)
+            endGroup(limits.terminationGrace);
+        if (deadlines.kill && !killed && now >= *deadlines.kill) {
+            ::kill(-pid, SIGKILL);
+            killed = true;
+            // Whatever still holds the pipe has left the group; the run does not wait for it.
+            if (outputFd >= 0) {
+                ::close(outputFd);
+                outputFd = -1;
+            }
+        }
     }
-    {
-        std::lock_guard lock(watch->mutex);
-        watch->exited = true;
-        watch->cancelled = true;
-    }
-    watch->wake.notify_all();
-    watchdogThread.join();
-    publish(nullptr);
+    if (outputFd >= 0)
+        ::close(outputFd);
+    if (exitFd >= 0)
+        ::close(exitFd);
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -267,6 +327,7 @@ private:
 } // namespace
 
 LiveInboxConnection::LiveInboxConnection(QObject* parent) : QObject(parent) {
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     executor_ = new QObject;
     executor_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, executor_, &QObject::deleteLater);
@@ -275,11 +336,12 @@ LiveInboxConnection::LiveInboxConnection(QObject* parent) : QObject(parent) {
 }
 
 LiveInboxConnection::~LiveInboxConnection() {
+    // A tool still running is ended with its whole group (after a short grace for it to stop on its
+    // own), so neither quitting nor closing ever waits on what a tool does.
     closing_ = true;
-    {
-        std::lock_guard lock(childMutex_);
-        if (currentChild_)
-            currentChild_->terminate();
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
     }
     // Sockets still open close with "going away" on their own thread before it stops.
     QMetaObject::invokeMethod(
@@ -291,6 +353,8 @@ LiveInboxConnection::~LiveInboxConnection() {
         Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 void LiveInboxConnection::post(std::function<void()> job) {
@@ -344,13 +408,13 @@ Result<QByteArray> LiveInboxConnection::run(const LiveCommand& request) {
     const QStringList arguments = TavrinToolContract::arguments(
         configuration, request.command, request.messageID, request.replyArguments, bodyFile);
 
-    auto outcome = runChild(configuration.node, arguments, configuration, watchdogInterval_.load(),
-                            [this](std::shared_ptr<ChildWatch> watch) {
-                                std::lock_guard lock(childMutex_);
-                                currentChild_ = std::move(watch);
-                            });
+    const ChildLimits limits{watchdogInterval_.load(), terminationGrace_.load(),
+                             TavrinToolContract::closingGrace, outputLimit_.load()};
+    auto outcome = runChild(configuration.node, arguments, configuration, limits, closing_, wakeFd_);
     if (!outcome)
         return outcome.failure();
+    if (outcome->overLimit)
+        return Failure::tavrin(TavrinToolContract::outputTooLargeMessage(limits.outputLimit));
     if (outcome->status != 0)
         return Failure::tavrin(failureText(outcome->output), outcome->status);
     return std::move(outcome->output);

@@ -19,12 +19,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class LiveNotifications;
 class LiveNotificationsCall;
-struct ChildWatch;
 
 // One tool invocation: the command and the flags the caller adds after "--provider".
 struct LiveCommand {
@@ -71,9 +69,16 @@ public:
     LiveNotificationsCall notifications(HintHandler handler, QObject* context,
                                         std::function<void(Result<void>)> finished);
 
-    // Tests shorten the watchdog; the application keeps the default.
+    // Tests shorten the watchdog, the grace between the termination and the kill signal and the
+    // output limit; the application keeps the defaults.
     void setWatchdogInterval(std::chrono::milliseconds interval) { watchdogInterval_ = interval; }
     std::chrono::milliseconds watchdogInterval() const { return watchdogInterval_; }
+    void setTerminationGrace(std::chrono::milliseconds grace) { terminationGrace_ = grace; }
+    void setOutputLimit(qsizetype bytes) { outputLimit_ = bytes; }
+
+    // Sync sockets that have not finished their opening handshake by then fail (see LiveNotifications).
+    void setHandshakeTimeout(std::chrono::milliseconds timeout) { handshakeTimeout_ = timeout; }
+    std::chrono::milliseconds handshakeTimeout() const { return handshakeTimeout_; }
 
 private:
     Result<NotchConfiguration> loadConfiguration();
@@ -82,11 +87,12 @@ private:
     QObject* executor_ = nullptr;
     std::atomic<bool> closing_{false};
     std::atomic<std::chrono::milliseconds> watchdogInterval_{defaultWatchdogInterval};
+    std::atomic<std::chrono::milliseconds> terminationGrace_{TavrinToolContract::terminationGrace};
+    std::atomic<qsizetype> outputLimit_{TavrinToolContract::outputLimit};
+    std::atomic<std::chrono::milliseconds> handshakeTimeout_{TavrinToolContract::handshakeTimeout};
+    // Made readable once, when the connection closes: wakes a run waiting on its tool.
+    int wakeFd_ = -1;
 
     // Touched only on the executor thread.
     std::optional<NotchConfiguration> configuration_;
-
-    // The child being run, so that the destructor can end it instead of waiting for the watchdog.
-    std::mutex childMutex_;
-    std::shared_ptr<ChildWatch> currentChild_;
 };

@@ -1,5 +1,6 @@
 #include "LiveNotifications.h"
 
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 
@@ -7,6 +8,8 @@ namespace {
 
 QString standardText(LiveURLError kind) {
     switch (kind) {
+    case LiveURLError::timedOut:
+        return QStringLiteral("The sync socket did not answer in time.");
     case LiveURLError::unsupportedURL:
         return QStringLiteral("The sync socket address is not supported.");
     case LiveURLError::cannotConnectToHost:
@@ -23,11 +26,36 @@ QString standardText(LiveURLError kind) {
     return QString();
 }
 
-bool schemeAllowed(const QUrl& url) {
+// The host of a URL's authority exactly as the service wrote it: no case folding, no rewriting of
+// shortened or numeric IPv4 forms.
+QStringView writtenHost(QStringView text) {
+    qsizetype start = text.indexOf(u"://");
+    if (start < 0)
+        return {};
+    start += 3;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#')
+        ++end;
+    QStringView authority = text.mid(start, end - start);
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+        authority = authority.mid(at + 1);
+    if (authority.startsWith(u'['))
+        return authority.left(authority.indexOf(u']') + 1);
+    if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0)
+        authority = authority.left(colon);
+    return authority;
+}
+
+// Unencrypted sockets only to this machine, named exactly "localhost" or "127.0.0.1". The parsed URL
+// must agree with the written text, so the socket connects where the text says.
+bool schemeAllowed(const LiveSubscription& subscription) {
+    const QUrl& url = subscription.url;
     if (url.scheme() == QLatin1String("wss"))
         return true;
-    return url.scheme() == QLatin1String("ws") &&
-           (url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1"));
+    if (url.scheme() != QLatin1String("ws"))
+        return false;
+    const QStringView host = writtenHost(subscription.address);
+    return (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")) && url.host() == host;
 }
 
 } // namespace
@@ -59,7 +87,7 @@ bool LiveNotificationsCall::active() const {
 LiveNotifications::LiveNotifications(LiveInboxConnection* connection,
                                      LiveInboxConnection::HintHandler handler, QObject* context,
                                      std::function<void(Result<void>)> finished)
-    : connection_(connection), handler_(std::move(handler)), context_(context),
+    : connection_(connection), handshakeTimeout_(connection->handshakeTimeout()), handler_(std::move(handler)), context_(context),
       finished_(std::move(finished)), shared_(std::make_shared<LiveNotificationsCall::Shared>()) {
     shared_->stream = this;
 }
@@ -95,7 +123,7 @@ void LiveNotifications::start() {
     // A socket with a refused address would fail before connecting and end the whole call, so no
     // socket is opened at all when any address is refused.
     for (const auto& subscription : subscriptions) {
-        if (!schemeAllowed(subscription.url))
+        if (!schemeAllowed(subscription))
             return end(urlFailure(LiveURLError::unsupportedURL));
     }
     if (cancelRequested_)
@@ -109,14 +137,28 @@ void LiveNotifications::start() {
 void LiveNotifications::openChannel(std::size_t index, const LiveSubscription& subscription) {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     channels_[index].socket = socket;
-    socket->setMaxAllowedIncomingMessageSize(maximumMessageSize);
-    socket->setMaxAllowedIncomingFrameSize(maximumMessageSize);
+    socket->setMaxAllowedIncomingMessageSize(bufferedMessageLimit);
+    socket->setMaxAllowedIncomingFrameSize(bufferedMessageLimit);
 
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, index](const QString& message) { receive(index, message.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, index](const QByteArray& message) { receive(index, message); });
-    connect(socket, &QWebSocket::connected, this, [this, index] { channels_[index].opened = true; });
+
+    // A peer that accepts the connection but never finishes the handshake would hold live updates for
+    // good: past the timeout the call fails and the caller's retry takes over.
+    auto* handshake = new QTimer(this);
+    channels_[index].handshake = handshake;
+    handshake->setSingleShot(true);
+    connect(handshake, &QTimer::timeout, this, [this, index] {
+        channelEnded(index, urlFailure(LiveURLError::timedOut,
+                                       QStringLiteral("The sync socket did not finish opening within %1 s.")
+                                           .arg(double(handshakeTimeout_.count()) / 1000.0)));
+    });
+    connect(socket, &QWebSocket::connected, this, [this, index] {
+        channels_[index].opened = true;
+        channels_[index].handshake->stop();
+    });
     // A socket that never opened failed to connect, whichever of the two signals comes first.
     auto failed = [this, index, socket] {
         const QString detail = socket->errorString();
@@ -141,30 +183,35 @@ void LiveNotifications::openChannel(std::size_t index, const LiveSubscription& s
     QWebSocketHandshakeOptions options;
     options.setSubprotocols(
         {QStringLiteral("tavrin.sync.v1"), QStringLiteral("ticket.") + subscription.ticket});
+    handshake->start(handshakeTimeout_);
     socket->open(subscription.url, options);
 }
 
-void LiveNotifications::receive(std::size_t index, QByteArray bytes) {
+// Every message is checked as it arrives. A valid hint only says that something changed, so hints
+// that arrive while the handler runs fold into one more delivery after it: nothing queues up however
+// fast the service sends.
+void LiveNotifications::receive(std::size_t index, const QByteArray& bytes) {
     Channel& channel = channels_[index];
     if (channel.ended || ending_)
         return;
-    channel.waiting.append(std::move(bytes));
-    if (!channel.handling)
-        deliverNext(index);
-}
-
-void LiveNotifications::deliverNext(std::size_t index) {
-    Channel& channel = channels_[index];
-    if (channel.waiting.isEmpty() || channel.ended || ending_)
-        return;
-    const QByteArray bytes = channel.waiting.takeFirst();
+    if (quint64(bytes.size()) > maximumMessageSize)
+        return channelEnded(index, urlFailure(LiveURLError::dataLengthExceedsMaximum));
     Result<LiveStateHint> hint = LiveStateHint::decode(bytes);
     if (!hint)
         return channelEnded(index, hint.failure());
     if (hint->type != QLatin1String("stateChange") || hint->version != 1)
         return channelEnded(index, urlFailure(LiveURLError::cannotParseResponse));
+    if (channel.handling) {
+        channel.pending = true;
+        return;
+    }
+    deliver(index);
+}
 
+void LiveNotifications::deliver(std::size_t index) {
+    Channel& channel = channels_[index];
     channel.handling = true;
+    channel.pending = false;
     std::weak_ptr<LiveNotificationsCall::Shared> weak = shared_;
     handler_([weak, index] {
         auto shared = weak.lock();
@@ -180,10 +227,12 @@ void LiveNotifications::deliverNext(std::size_t index) {
 void LiveNotifications::handlerDone(std::size_t index) {
     if (index >= channels_.size())
         return;
-    channels_[index].handling = false;
+    Channel& channel = channels_[index];
+    channel.handling = false;
     if (ending_)
         return reportIfIdle();
-    deliverNext(index);
+    if (channel.pending && !channel.ended)
+        deliver(index);
 }
 
 void LiveNotifications::channelEnded(std::size_t index, Failure failure) {
@@ -191,7 +240,7 @@ void LiveNotifications::channelEnded(std::size_t index, Failure failure) {
     if (channel.ended)
         return;
     channel.ended = true;
-    channel.waiting.clear();
+    channel.pending = false;
     if (!ending_)
         end(std::move(failure));
 }
@@ -214,11 +263,15 @@ void LiveNotifications::end(Result<void> outcome) {
 void LiveNotifications::closeAll() {
     for (auto& channel : channels_) {
         channel.ended = true;
-        channel.waiting.clear();
+        channel.pending = false;
+        if (channel.handshake)
+            channel.handshake->stop();
         if (channel.socket) {
             QWebSocket* socket = channel.socket;
             socket->disconnect(this);
-            if (socket->state() != QAbstractSocket::UnconnectedState)
+            if (!channel.opened)
+                socket->abort(); // no WebSocket to close yet: drop the connection
+            else if (socket->state() != QAbstractSocket::UnconnectedState)
                 socket->close(QWebSocketProtocol::CloseCodeGoingAway, QString());
         }
     }

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <chrono>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -17,10 +18,12 @@
 #include <mutex>
 #include <vector>
 
+class QTimer;
 class QWebSocket;
 
 // The kinds of URL failure a sync stream reports, with the platform's codes.
 enum class LiveURLError {
+    timedOut = -1001,
     unsupportedURL = -1002,
     cannotConnectToHost = -1004,
     networkConnectionLost = -1005,
@@ -54,6 +57,9 @@ class LiveNotifications : public QObject {
 public:
     // The largest hint accepted, in bytes.
     static constexpr quint64 maximumMessageSize = 4096;
+    // What the socket library may buffer for one message before it refuses it itself. Between the two
+    // limits the call ends here, with the socket closed as "going away" like every other ending.
+    static constexpr quint64 bufferedMessageLimit = 64 * 1024;
     static constexpr qsizetype maximumSubscriptions = 128;
 
     LiveNotifications(LiveInboxConnection* connection, LiveInboxConnection::HintHandler handler,
@@ -71,15 +77,16 @@ private:
 
     struct Channel {
         QWebSocket* socket = nullptr;
-        QList<QByteArray> waiting; // hints received while the handler ran
+        QTimer* handshake = nullptr;
         bool opened = false;
         bool handling = false;
+        bool pending = false; // valid hints arrived while the handler ran: one more delivery covers them
         bool ended = false;
     };
 
     void openChannel(std::size_t index, const LiveSubscription& subscription);
-    void receive(std::size_t index, QByteArray bytes);
-    void deliverNext(std::size_t index);
+    void receive(std::size_t index, const QByteArray& bytes);
+    void deliver(std::size_t index);
     void handlerDone(std::size_t index);
     void channelEnded(std::size_t index, Failure failure);
     void requestCancel();
@@ -89,6 +96,7 @@ private:
     void closeAll();
 
     LiveInboxConnection* connection_;
+    std::chrono::milliseconds handshakeTimeout_;
     LiveInboxConnection::HintHandler handler_;
     QPointer<QObject> context_;
     std::function<void(Result<void>)> finished_;

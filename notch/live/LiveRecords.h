@@ -104,6 +104,7 @@ struct LiveSubscription {
     QUrl url;
     QString ticket;
     double expiresAt = 0;
+    QString address; // `url` exactly as the service wrote it
 
     bool operator==(const LiveSubscription&) const = default;
 };

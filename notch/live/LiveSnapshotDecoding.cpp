@@ -336,6 +336,9 @@ std::shared_ptr<LiveSnapshotMemo> makeLiveSnapshotMemo() {
 
 template <class Memo> static Result<LiveSnapshot> decodeSnapshotDocument(QByteArrayView json, Memo* memo) {
     W::Context ctx{QStringLiteral("the snapshot"), {}};
+    // The fast parser stops at a NUL byte as the end of the text; the general reader refuses it.
+    if (json.contains('\0'))
+        return LiveSnapshot::decodeReference(json);
     // One parser and one padded copy of the input per thread, kept between refreshes.
     thread_local simdjson::dom::parser parser;
     thread_local std::vector<char> padded;

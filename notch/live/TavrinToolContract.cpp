@@ -2,6 +2,12 @@
 
 #include <QChar>
 
+QString TavrinToolContract::outputTooLargeMessage(qsizetype limit) {
+    const QString amount = limit % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(limit >> 20)
+                                                  : QStringLiteral("%1 bytes").arg(limit);
+    return QStringLiteral("The Tavrin tool printed more than %1, so the request was stopped.").arg(amount);
+}
+
 bool TavrinToolContract::acceptsProvider(QStringView provider) {
     for (QStringView accepted : acceptedProviders)
         if (provider == accepted)

@@ -43,6 +43,17 @@ struct TavrinToolContract {
     static constexpr QStringView acceptedProviders[] = {u"x", u"google"};
 
     static constexpr std::chrono::seconds timeout{60};
+    // A tool ended early (watchdog, output limit) gets the termination signal, with its whole process
+    // group, and the kill signal when it is still there after this grace; when the app quits, after
+    // the shorter one.
+    static constexpr std::chrono::milliseconds terminationGrace{2000};
+    static constexpr std::chrono::milliseconds closingGrace{200};
+    // The most one run may print: 64 MiB, four times a 10,000-message snapshot with its attachments.
+    // Past it the run is stopped and fails.
+    static constexpr qsizetype outputLimit = qsizetype(64) << 20;
+    static QString outputTooLargeMessage(qsizetype limit);
+    // A sync socket's opening handshake must finish within this time.
+    static constexpr std::chrono::seconds handshakeTimeout{10};
     // Of a failing tool's output, at most this many bytes become the error message.
     static constexpr qsizetype failureOutputLimit = 500;
     static constexpr QStringView failureFallbackMessage = u"Tavrin connection failed";

@@ -386,6 +386,8 @@ struct WireDecoding {
                 if (!collect<J>(ctx, v, p, itemKeys, is))
                     return sub;
                 sub.url = requiredUrl<J>(ctx, is[0], Path{&p, itemKeys[0]});
+                if (sub.url.isValid())
+                    sub.address = J::string(*is[0]);
                 sub.ticket = requiredString<J>(ctx, is[1], Path{&p, itemKeys[1]});
                 sub.expiresAt = requiredNumber<J>(ctx, is[2], Path{&p, itemKeys[2]});
                 return sub;
@@ -472,6 +474,12 @@ struct WireDecoding {
     template <class T, class F>
     static Result<T> decodeGeneral(QByteArrayView bytes, const QString& what, F decode) {
         Context ctx{what, {}};
+        // A NUL byte is never part of a JSON text, and the reader would take one after the document
+        // for its end: the tool prints exactly one document and nothing after it but white space.
+        if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+            ctx.failDocument(QStringLiteral("it is not valid JSON (a NUL byte at offset %1)").arg(nul));
+            return Failure::tavrin(ctx.error);
+        }
         nlohmann::json document;
         try {
             document = nlohmann::json::parse(bytes.begin(), bytes.end());

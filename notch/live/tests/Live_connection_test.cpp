@@ -7,7 +7,23 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// Gone, or a zombie waiting for a parent that is not this test.
+bool processGone(int pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
 
 class LiveConnectionTest : public QObject {
     Q_OBJECT
@@ -271,19 +287,116 @@ echo 'warning: something' >&2)SH");
         QVERIFY(!called);
     }
 
-    // Closing the connection ends the tool it is running instead of waiting for the watchdog.
-    void destroyingEndsTheRunningTool() {
-        tool->writeScript("exec sleep 30");
+    // Past the output limit the run ends at once and fails, also when the tool ignores the termination
+    // signal and a broken pipe and keeps printing.
+    void outputPastTheLimitEndsTheRun_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("endless") << QByteArray("exec cat /dev/zero");
+        QTest::newRow("ignores the signals")
+            << QByteArray("trap '' TERM PIPE; while :; do head -c 100000 /dev/zero; done");
+        QTest::newRow("just over, then exits 0") << QByteArray("head -c 1048577 /dev/zero");
+    }
+    void outputPastTheLimitEndsTheRun() {
+        QFETCH(QByteArray, script);
+        tool->writeScript(script);
+        LiveInboxConnection connection;
+        connection.setOutputLimit(1 << 20);
+        connection.setTerminationGrace(200ms);
         QElapsedTimer clock;
         clock.start();
+        auto result = connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}});
+        QVERIFY(clock.elapsed() < 10'000); // the watchdog (60 s) played no part
+        QVERIFY(!result.ok());
+        QCOMPARE(result.failure().domain, QStringLiteral("Tavrin"));
+        QCOMPARE(result.failure().code, 1);
+        QCOMPARE(result.failure().message,
+                 QStringLiteral("The Tavrin tool printed more than 1 MiB, so the request was stopped."));
+        // Exactly the limit is still an answer.
+        tool->writeScript("head -c 1048576 /dev/zero");
+        QCOMPARE(connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}})->size(), 1 << 20);
+    }
+
+    // Tools that hold the pipe or ignore the termination signal. The watchdog ends the tool's whole
+    // process group, kills it after the grace, and stops reading once the kill is out; the next run
+    // on the same connection is not held up.
+    void watchdogEndsTheWholeGroup_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("output");
+        // A forked child keeps standard output open after the tool itself has exited with status 0.
+        QTest::newRow("grandchild holds the pipe")
+            << QByteArray("sleep 30 & echo $! > \"$HOME/pids\"; printf '{}'") << true << 0 << "{}";
+        QTest::newRow("ignores the termination signal")
+            << QByteArray("echo $$ > \"$HOME/pids\"; trap '' TERM; echo stuck; while :; do sleep 0.1; done")
+            << false << 9 << "stuck";
+        QTest::newRow("grandchild ignores it too")
+            << QByteArray("(trap '' TERM; echo $(exec sh -c 'echo $PPID') >> \"$HOME/pids\"; while :; do sleep 0.1; "
+                          "done) & echo $$ >> \"$HOME/pids\"; exec sleep 30")
+            << false << 15 << "";
+        // A process that left the group still holds the pipe: the run stops waiting on it.
+        QTest::newRow("escaped the group")
+            << QByteArray("setsid sh -c 'echo $$ > \"$HOME/escaped\"; exec sleep 30' & printf left")
+            << true << 0 << "left";
+    }
+    void watchdogEndsTheWholeGroup() {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, ok);
+        QFETCH(int, code);
+        QFETCH(QString, output);
+        tool->writeScript(script);
+        LiveInboxConnection connection;
+        connection.setWatchdogInterval(300ms);
+        connection.setTerminationGrace(300ms);
+        QElapsedTimer clock;
+        clock.start();
+        auto result = connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}});
+        QVERIFY2(clock.elapsed() < 10'000, "the run waited for the tool's processes");
+        QCOMPARE(result.ok(), ok);
+        if (ok) {
+            QCOMPARE(QString::fromUtf8(*result), output);
+        } else {
+            QCOMPARE(result.failure().code, code);
+            QCOMPARE(result.failure().message, output);
+        }
+        for (const QByteArray& pid : tool->read("pids").split('\n'))
+            if (!pid.trimmed().isEmpty())
+                QTRY_VERIFY2(processGone(pid.trimmed().toInt()), pid.constData());
+        if (const QByteArray escaped = tool->read("escaped").trimmed(); !escaped.isEmpty())
+            ::kill(escaped.toInt(), SIGKILL);
+
+        tool->writeScript("printf next");
+        QElapsedTimer next;
+        next.start();
+        QCOMPARE(*connection.run(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}), QByteArray("next"));
+        QVERIFY(next.elapsed() < 5'000);
+    }
+
+    // Closing the connection (the app quits) ends the tool it is running, with everything in its group,
+    // even one that ignores the termination signal and leaves a child on the pipe.
+    void destroyingEndsTheRunningTool_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("sleeps") << QByteArray("echo $$ > \"$HOME/pids\"; exec sleep 30");
+        QTest::newRow("ignores the signal, child on the pipe")
+            << QByteArray("trap '' TERM; sleep 30 & echo $! >> \"$HOME/pids\"; echo $$ >> \"$HOME/pids\"; "
+                          "while :; do sleep 0.1; done");
+    }
+    void destroyingEndsTheRunningTool() {
+        QFETCH(QByteArray, script);
+        tool->writeScript(script);
+        QElapsedTimer clock;
         {
             LiveInboxConnection connection;
             QObject context;
             connection.submit(LiveCommand{QStringLiteral("snapshot"), {}, {}, {}}, &context,
                               [](Result<QByteArray>) {});
-            QTest::qWait(200);
+            QTRY_COMPARE(tool->read("pids").count('\n'), script.count("pids"));
+            clock.start();
         }
-        QVERIFY(clock.elapsed() < 10'000);
+        QVERIFY2(clock.elapsed() < 2'000, "closing waited for the tool");
+        for (const QByteArray& pid : tool->read("pids").split('\n'))
+            if (!pid.trimmed().isEmpty())
+                QTRY_VERIFY2(processGone(pid.trimmed().toInt()), pid.constData());
     }
 
 private:

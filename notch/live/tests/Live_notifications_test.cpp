@@ -37,6 +37,12 @@ public:
         });
     }
 
+    // Sockets still open close with the server: nothing is recorded into a list already gone.
+    ~HintServer() override {
+        for (const Peer& peer : peers)
+            peer.socket->disconnect(this);
+    }
+
     QString url() const { return QStringLiteral("ws://127.0.0.1:%1/sync").arg(server.serverPort()); }
 
     QWebSocketServer server;
@@ -195,23 +201,28 @@ private slots:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("handled");
+        QTest::addColumn<int>("closeCode"); // what the service sees
         const QByteArray padded4096 =
             "{\"type\":\"stateChange\",\"version\":1,\"pad\":\"" + QByteArray(4096 - 43, 'x') + "\"}";
         const QByteArray padded5000 =
             "{\"type\":\"stateChange\",\"version\":1,\"pad\":\"" + QByteArray(5000, 'x') + "\"}";
+        const QByteArray nul = hint + QByteArray(1, '\0');
         QTest::newRow("version 2") << QList<QByteArray>{"{\"type\":\"stateChange\",\"version\":2}"} << "URL"
-                                   << -1017 << 0;
-        QTest::newRow("unknown hint")
-            << QList<QByteArray>{hint, "{\"type\":\"other\",\"version\":1}"} << "URL" << -1017 << 1;
-        QTest::newRow("malformed") << QList<QByteArray>{"{"} << "" << 0 << 0;
-        QTest::newRow("4096 then larger") << QList<QByteArray>{padded4096, padded5000} << "URL" << -1103 << 1;
-        QTest::newRow("closed by the service") << QList<QByteArray>{hint, "close"} << "URL" << -1005 << 1;
+                                   << -1017 << 0 << 1001;
+        QTest::newRow("unknown hint") << QList<QByteArray>{hint, "{\"type\":\"other\",\"version\":1}"} << "URL"
+                                      << -1017 << 1 << 1001;
+        QTest::newRow("malformed") << QList<QByteArray>{"{"} << "" << 0 << 0 << 1001;
+        QTest::newRow("NUL after the hint") << QList<QByteArray>{nul} << "" << 0 << 0 << 1001;
+        QTest::newRow("4096 then larger")
+            << QList<QByteArray>{padded4096, padded5000} << "URL" << -1103 << 1 << 1001;
+        QTest::newRow("closed by the service") << QList<QByteArray>{hint, "close"} << "URL" << -1005 << 1 << 1000;
     }
     void socketFailures() {
         QFETCH(QList<QByteArray>, messages);
         QFETCH(QString, domain);
         QFETCH(int, code);
         QFETCH(int, handled);
+        QFETCH(int, closeCode);
         HintServer server;
         FakeTool::write(tool->path("subscriptions.json"), subscriptionsJson({server.url()}));
         LiveInboxConnection connection;
@@ -224,6 +235,8 @@ private slots:
         for (const auto& message : messages) {
             if (message == "close")
                 peer->close(QWebSocketProtocol::CloseCodeNormal);
+            else if (message.contains('\0'))
+                peer->sendBinaryMessage(message);
             else
                 peer->sendTextMessage(QString::fromUtf8(message));
         }
@@ -237,6 +250,7 @@ private slots:
             QCOMPARE(stream.outcome->failure().code, code);
         }
         QCOMPARE(handler.count(), handled);
+        QTRY_COMPARE(server.peers[0].closeCode, closeCode);
     }
 
     // Both schemes reach the connection stage when the host is local; nothing listens there.
@@ -309,6 +323,106 @@ private slots:
         QTRY_VERIFY(stream.outcome.has_value());
         QVERIFY(stream.outcome->ok());
         QCOMPARE(handler.count(), 2);
+    }
+
+    // A flood of valid hints while the handler runs folds into one more call after it: nothing queues.
+    void hintsDuringTheHandlerFoldIntoOne() {
+        HintServer server;
+        FakeTool::write(tool->path("subscriptions.json"), subscriptionsJson({server.url()}));
+        LiveInboxConnection connection;
+        Handler handler;
+        handler.holding = true;
+        Stream stream;
+        QObject context;
+        stream.start(connection, handler, &context);
+        QTRY_COMPARE(server.peers.size(), 1);
+        QWebSocket* peer = server.peers[0].socket;
+        peer->sendTextMessage(QString::fromUtf8(hint));
+        QTRY_COMPARE(handler.count(), 1);
+        for (int i = 0; i < 20'000; ++i)
+            peer->sendBinaryMessage(hint);
+        peer->sendTextMessage(QStringLiteral("{\"type\":\"stateChange\",\"version\":1,\"last\":true}"));
+        QTRY_VERIFY(peer->bytesToWrite() == 0);
+        QTest::qWait(300); // the stream has read them all by now
+        handler.releaseOne();
+        QTRY_COMPARE(handler.count(), 2);
+        handler.releaseOne();
+        QTest::qWait(200);
+        QCOMPARE(handler.count(), 2);
+        QVERIFY(!stream.outcome);
+        stream.call.cancel();
+        QTRY_VERIFY(stream.outcome.has_value());
+    }
+
+    // A peer that accepts the connection but never answers the opening handshake: the call fails after
+    // the handshake timeout and the connection is dropped.
+    void stalledHandshakeTimesOut() {
+        QTcpServer silent;
+        silent.listen(QHostAddress::LocalHost, 0);
+        QList<QTcpSocket*> accepted;
+        int dropped = 0;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = silent.nextPendingConnection()) {
+                accepted.append(socket);
+                connect(socket, &QTcpSocket::disconnected, this, [&] { ++dropped; });
+            }
+        });
+        FakeTool::write(tool->path("subscriptions.json"),
+                        subscriptionsJson({QStringLiteral("ws://127.0.0.1:%1/sync").arg(silent.serverPort())}));
+        LiveInboxConnection connection;
+        connection.setHandshakeTimeout(std::chrono::milliseconds(300));
+        Handler handler;
+        Stream stream;
+        QObject context;
+        stream.start(connection, handler, &context);
+        QTRY_COMPARE(accepted.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(stream.outcome.has_value(), 5'000);
+        QVERIFY(!stream.outcome->ok());
+        QCOMPARE(stream.outcome->failure().domain, QStringLiteral("URL"));
+        QCOMPARE(stream.outcome->failure().code, -1001);
+        QTRY_COMPARE(dropped, 1);
+        qDeleteAll(accepted);
+    }
+
+    // An unencrypted socket's host must be written exactly "localhost" or "127.0.0.1"; other spellings
+    // of the same place are refused before anything connects.
+    void unencryptedHostAsWritten_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("localhost") << "localhost" << true;
+        QTest::newRow("user before localhost") << "someone@localhost" << true;
+        QTest::newRow("LOCALHOST") << "LOCALHOST" << false;
+        QTest::newRow("Localhost") << "Localhost" << false;
+        QTest::newRow("127.1") << "127.1" << false;
+        QTest::newRow("decimal") << "2130706433" << false;
+        QTest::newRow("hexadecimal") << "0x7f000001" << false;
+        QTest::newRow("trailing dot") << "localhost." << false;
+        QTest::newRow("IPv6 loopback") << "[::1]" << false;
+    }
+    void unencryptedHostAsWritten() {
+        QFETCH(QString, host);
+        QFETCH(bool, accepted);
+        HintServer server;
+        const QString url = QStringLiteral("ws://%1:%2/sync").arg(host).arg(server.server.serverPort());
+        FakeTool::write(tool->path("subscriptions.json"), subscriptionsJson({url}));
+        LiveInboxConnection connection;
+        Handler handler;
+        Stream stream;
+        QObject context;
+        stream.start(connection, handler, &context);
+        if (accepted) {
+            QTRY_COMPARE(server.peers.size(), 1);
+            stream.call.cancel();
+            QTRY_VERIFY(stream.outcome.has_value());
+            QVERIFY(stream.outcome->ok());
+        } else {
+            QTRY_VERIFY(stream.outcome.has_value());
+            QCOMPARE(stream.outcome->failure().domain, QStringLiteral("URL"));
+            QCOMPARE(stream.outcome->failure().code, -1002);
+            QTest::qWait(50);
+            QCOMPARE(server.peers.size(), 0);
+        }
     }
 
 private:

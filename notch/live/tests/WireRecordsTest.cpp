@@ -163,6 +163,14 @@ void WireRecordsTest::snapshotDecoding_data() {
     QTest::newRow("not JSON") << QByteArray("{\"version\": 1,") << QStringLiteral("not valid JSON");
     QTest::newRow("trailing text") << snapshotWith([](auto&, auto&) {}) + "\nwarning: update available"
                                    << QStringLiteral("not valid JSON");
+    // Exactly one document: white space may follow it, nothing else may.
+    QTest::newRow("trailing white space") << snapshotWith([](auto&, auto&) {}) + " \t\r\n" << QString();
+    QTest::newRow("trailing NUL") << snapshotWith([](auto&, auto&) {}) + QByteArray(1, '\0')
+                                  << QStringLiteral("not valid JSON");
+    QTest::newRow("NUL then white space") << snapshotWith([](auto&, auto&) {}) + QByteArray("\0\n", 2)
+                                          << QStringLiteral("not valid JSON");
+    QTest::newRow("second document") << snapshotWith([](auto&, auto&) {}) + "{}"
+                                     << QStringLiteral("not valid JSON");
     QTest::newRow("top level list") << QByteArray("[]") << QStringLiteral("must be an object, not a list");
     QTest::newRow("invalid UTF-8") << QByteArray("{\"version\":\"\xff\"}")
                                    << QStringLiteral("not valid JSON");
@@ -281,7 +289,8 @@ void WireRecordsTest::otherRecords() {
         ok = r.ok();
         message = r.message();
         if (ok)
-            QCOMPARE(r->subscriptions, (QList<LiveSubscription>{{QUrl("ws://127.0.0.1:5/sync"), "t", 1.5}}));
+            QCOMPARE(r->subscriptions, (QList<LiveSubscription>{
+                                           {QUrl("ws://127.0.0.1:5/sync"), "t", 1.5, "ws://127.0.0.1:5/sync"}}));
     } else if (record == "hint") {
         const auto r = LiveStateHint::decode(json);
         ok = r.ok();
