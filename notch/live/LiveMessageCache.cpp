@@ -1,19 +1,9 @@
 #include "LiveMessageCache.h"
 
-#include <QCryptographicHash>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
-QUuid LiveMessage::localID() const {
-    thread_local QCryptographicHash sha(QCryptographicHash::Sha256);
-    sha.reset();
-    sha.addData(id.toUtf8());
-    const QByteArrayView digest = sha.resultView();
-    // The digest's first 16 bytes in order; version and variant bits stay as they are.
-    return QUuid::fromRfc4122(digest.first(16));
-}
-
-Result<LiveSnapshot> LiveMessageCache::decode(QByteArrayView json) {
+Result<LiveSnapshot> LiveMessageCache::decode(const QByteArray& json) {
     if (!decodeMemo)
         decodeMemo = makeLiveSnapshotMemo();
     return LiveSnapshot::decode(json, *decodeMemo);

@@ -27,7 +27,7 @@ struct LiveMessageCache {
 
     // Decodes a snapshot as LiveSnapshot::decode does (same records, same failures), reusing the
     // records of messages whose JSON fields did not change since the last call.
-    Result<LiveSnapshot> decode(QByteArrayView json);
+    Result<LiveSnapshot> decode(const QByteArray& json);
     // One message per snapshot message, in the snapshot's order.
     QList<Message> apply(const LiveSnapshot& snapshot);
     void reset() { *this = LiveMessageCache(); }

@@ -2,7 +2,32 @@
 
 #include "WireDecoding.h"
 
+#include <QCryptographicHash>
+
 using W = WireDecoding;
+
+bool LiveMessage::operator==(const LiveMessage& o) const {
+    return id == o.id && messageId == o.messageId && scopeId == o.scopeId &&
+           conversationId == o.conversationId && senderId == o.senderId && sender == o.sender &&
+           subject == o.subject && body == o.body && files == o.files && categories == o.categories &&
+           kind == o.kind && createdAt == o.createdAt && unread == o.unread && focused == o.focused &&
+           focusIndex == o.focusIndex && replyTo == o.replyTo && conversationTitle == o.conversationTitle;
+}
+
+QUuid LiveMessage::identityOf(std::string_view utf8) {
+    thread_local QCryptographicHash sha(QCryptographicHash::Sha256);
+    sha.reset();
+    sha.addData(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    // The digest's first 16 bytes in order; version and variant bits stay as they are.
+    return QUuid::fromRfc4122(sha.resultView().first(16));
+}
+
+QUuid LiveMessage::localID() const {
+    if (!m_localIdentity.isNull())
+        return m_localIdentity;
+    const QByteArray utf8 = id.toUtf8();
+    return identityOf(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
 
 Result<LiveSnapshot> LiveSnapshot::decodeReference(QByteArrayView json) {
     return W::decodeGeneral<LiveSnapshot>(

@@ -11,11 +11,12 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 struct Message;
-class QUuid;
 class LiveSnapshotMemo;
 
 struct LiveAccount {
@@ -55,15 +56,23 @@ struct LiveMessage {
     std::optional<QString> conversationTitle;
 
     // Every field takes part: a record that changed in any way, even one the conversion ignores,
-    // is converted again.
-    bool operator==(const LiveMessage&) const = default;
+    // is converted again. The local identity follows from `id` and is not compared on its own.
+    bool operator==(const LiveMessage& other) const;
 
     // The conversion into an inbox message (LiveMessageCache.cpp).
     Message message() const;
     // First 16 bytes of the SHA-256 of `id`: the same remote message keeps its identity forever.
     QUuid localID() const;
+    // The same for the UTF-8 bytes of an identifier.
+    static QUuid identityOf(std::string_view utf8);
+    // Set by the decoders, which hold the identifier's UTF-8 already; records built by hand leave it
+    // empty and localID() hashes `id` itself.
+    void setLocalIdentity(const QUuid& identity) { m_localIdentity = identity; }
     // The attachment block appended to the body; empty when there are no files.
     QString attachmentEnvelope() const;
+
+private:
+    QUuid m_localIdentity;
 };
 
 struct LiveSnapshot {
@@ -76,9 +85,10 @@ struct LiveSnapshot {
     bool operator==(const LiveSnapshot&) const = default;
 
     static Result<LiveSnapshot> decode(QByteArrayView json);
-    // The same, handing back the records decoded last time from byte-identical fields instead of
-    // decoding them again; the memo then holds this document's records (LiveMessageCache::decode).
-    static Result<LiveSnapshot> decode(QByteArrayView json, LiveSnapshotMemo& memo);
+    // The same, handing back the records decoded last time from messages whose bytes did not change
+    // instead of decoding them again. The memo keeps `json` (shared, not copied) to compare the next
+    // document with; it then holds this document's records (LiveMessageCache::decode).
+    static Result<LiveSnapshot> decode(const QByteArray& json, LiveSnapshotMemo& memo);
     // The same rules through the general-purpose JSON reader; kept for cross-checking the fast path.
     static Result<LiveSnapshot> decodeReference(QByteArrayView json);
 };

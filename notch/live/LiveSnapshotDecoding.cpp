@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 #include <QHash>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,7 @@ struct SimdJson {
         return value;
     }
     static QString string(const Value& v) { return fromValidUtf8(v.get_string().value_unsafe()); }
+    static std::string_view utf8(const Value& v) { return v.get_string().value_unsafe(); }
     static bool boolean(const Value& v) { return v.get_bool().value_unsafe(); }
     static qint64 integer(const Value& v) { return v.get_int64().value_unsafe(); }
     static double number(const Value& v) {
@@ -138,237 +140,452 @@ struct SimdJson {
     }
 };
 
-// Records of the last decoded snapshot by message id, each with the exact field values it was
-// decoded from. A message whose fields are byte-for-byte the same again is handed back without
-// building its texts a second time, which is most of the cost of a refresh.
-class LiveSnapshotMemo {
+namespace {
+
+// Where one element of the message list sits in the document's bytes, and the raw bytes of its "id"
+// text (between the quotes, as written) when the scan saw one.
+struct MessageSpan {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t idBegin = 0;
+    std::uint32_t idEnd = 0;
+};
+
+// Finds the elements of the snapshot's message list by following only strings and brackets. It checks
+// nothing else: what it finds is used only to compare bytes with a document that was decoded in full,
+// and the document built from the result is validated again by the parser (LiveSnapshotMemo).
+class MessageListScan {
 public:
-    using MessageSlots = W::Slots<SimdJson, 17>;
-
-    void begin() { m_current.reserve(m_previous.size()); }
-
-    const LiveMessage* find(const MessageSlots& s) {
-        m_valid = false;
-        if (!s[0] || s[0]->type() != simdjson::dom::element_type::STRING)
-            return nullptr;
-        m_id = s[0]->get_string().value_unsafe();
-        const QByteArray key = QByteArray::fromRawData(m_id.data(), qsizetype(m_id.size()));
-        if (!m_current.contains(key)) {
-            const auto known = m_previous.find(key);
-            if (known != m_previous.end()) {
-                // Compare in place first: an unchanged record costs no copy at all.
-                m_compare = known->canonical.constData();
-                m_compareEnd = m_compare + known->canonical.size();
-                m_comparing = true;
-                const bool same = canonical(s) && m_compare == m_compareEnd;
-                m_comparing = false;
-                if (same) {
-                    // Moved, not copied: the entry's texts change hands without touching their counts.
-                    const QByteArray storedKey = known.key();
-                    Entry entry = std::move(known.value());
-                    m_previous.erase(known);
-                    auto inserted = m_current.insert(storedKey, std::move(entry));
-                    return &inserted->message;
-                }
-            }
-        }
-        m_scratch.clear();
-        m_valid = canonical(s);
-        return nullptr;
-    }
-
-    void remember(const MessageSlots&, const LiveMessage& message) {
-        if (m_valid)
-            m_current.insert(QByteArray(m_id.data(), qsizetype(m_id.size())), Entry{m_scratch, message});
-    }
-
-    void finish(bool succeeded) {
-        if (succeeded) {
-            m_previous.swap(m_current);
-        } else {
-            for (auto it = m_current.begin(); it != m_current.end(); ++it)
-                m_previous.insert(it.key(), it.value());
-        }
-        m_current.clear();
+    // False unless the document is one object with exactly one top-level key spelled "messages" (and no
+    // escapes in any top-level key, so that no other key can mean the same) whose value is a list.
+    static bool run(std::string_view document, std::vector<MessageSpan>& spans) {
+        spans.clear();
+        if (document.size() >= std::numeric_limits<std::uint32_t>::max())
+            return false;
+        MessageListScan scan(document);
+        return scan.object(spans);
     }
 
 private:
-    struct Entry {
-        QByteArray canonical;
-        LiveMessage message;
-    };
+    explicit MessageListScan(std::string_view document) : d(document.data()), n(document.size()) {}
 
-    // Either appends to the scratch form or compares against a stored one, byte run by byte run.
-    void feed(const char* bytes, std::size_t size) {
-        if (!m_comparing) {
-            m_scratch.append(bytes, qsizetype(size));
-            return;
-        }
-        if (m_compare == nullptr || std::size_t(m_compareEnd - m_compare) < size ||
-            std::memcmp(m_compare, bytes, size) != 0) {
-            m_compare = nullptr;
-            m_compareEnd = reinterpret_cast<const char*>(1);
-            return;
-        }
-        m_compare += size;
-    }
-    void feedTag(char tag) { feed(&tag, 1); }
+    const char* d;
+    std::size_t n;
+    std::size_t i = 0;
 
-    void put(char tag, std::string_view bytes) {
-        const auto size = std::uint32_t(bytes.size());
-        feedTag(tag);
-        feed(reinterpret_cast<const char*>(&size), sizeof size);
-        feed(bytes.data(), bytes.size());
-    }
-    template <class T> void putValue(char tag, T value) {
-        feedTag(tag);
-        feed(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    bool putString(const SimdJson::Value& v) {
-        if (v.type() != simdjson::dom::element_type::STRING)
-            return false;
-        put('S', v.get_string().value_unsafe());
-        return true;
-    }
-    bool putStringList(const SimdJson::Value& v) {
-        if (v.type() != simdjson::dom::element_type::ARRAY)
-            return false;
-        const simdjson::dom::array array = v.get_array().value_unsafe();
-        putValue('L', std::uint32_t(array.size()));
-        for (simdjson::dom::element item : array)
-            if (!putString(item))
-                return false;
-        return true;
-    }
-    bool putFiles(const SimdJson::Value& v) {
-        static constexpr std::array<std::string_view, 3> keys{"name", "type", "data"};
-        if (v.type() != simdjson::dom::element_type::ARRAY)
-            return false;
-        const simdjson::dom::array array = v.get_array().value_unsafe();
-        putValue('L', std::uint32_t(array.size()));
-        for (simdjson::dom::element item : array) {
-            if (item.type() != simdjson::dom::element_type::OBJECT)
-                return false;
-            W::Slots<SimdJson, 3> fields;
-            const simdjson::dom::object object = item.get_object().value_unsafe();
-            for (simdjson::dom::key_value_pair field : object)
-                for (std::size_t i = 0; i < keys.size(); ++i)
-                    if (keys[i] == field.key) {
-                        fields[i] = field.value;
-                        break;
-                    }
-            for (const auto& f : fields)
-                if (!f || !putString(*f))
-                    return false;
-        }
-        return true;
+    bool blanks() {
+        while (i < n && (d[i] == ' ' || d[i] == '\t' || d[i] == '\n' || d[i] == '\r'))
+            ++i;
+        return i < n;
     }
 
-    // The field values that decide the decoded record, in a fixed order; false for anything the
-    // decoder would reject or treat specially, which then simply takes the ordinary path.
-    bool canonical(const MessageSlots& s) {
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const auto& slot = s[i];
-            switch (i) {
-            case 8: // files
-                if (!slot)
-                    feedTag('A');
-                else if (slot->type() == simdjson::dom::element_type::NULL_VALUE)
-                    feedTag('N');
-                else if (!putFiles(*slot))
-                    return false;
-                break;
-            case 9: // categories
-                if (!slot || !putStringList(*slot))
-                    return false;
-                break;
-            case 11: // createdAt
-                if (!slot)
-                    return false;
-                if (slot->type() == simdjson::dom::element_type::INT64)
-                    putValue('I', slot->get_int64().value_unsafe());
-                else if (slot->type() == simdjson::dom::element_type::DOUBLE)
-                    putValue('D', slot->get_double().value_unsafe());
-                else
-                    return false;
-                break;
-            case 12: // unread
-            case 13: // focused
-                if (!slot || slot->type() != simdjson::dom::element_type::BOOL)
-                    return false;
-                putValue('B', char(slot->get_bool().value_unsafe()));
-                break;
-            case 14: // focusIndex
-                if (!slot || slot->type() != simdjson::dom::element_type::INT64)
-                    return false;
-                putValue('I', slot->get_int64().value_unsafe());
-                break;
-            case 15: // replyTo
-            case 16: // conversationTitle
-                if (!slot)
-                    feedTag('A');
-                else if (slot->type() == simdjson::dom::element_type::NULL_VALUE)
-                    feedTag('N');
-                else if (!putString(*slot))
-                    return false;
-                break;
-            default:
-                if (!slot || !putString(*slot))
-                    return false;
+    // At an opening quote; ends after the closing one.
+    bool string(bool& escaped) {
+        ++i;
+        for (;;) {
+#ifdef __SSE2__
+            const __m128i quote = _mm_set1_epi8('"');
+            const __m128i backslash = _mm_set1_epi8('\\');
+            while (n - i >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                const int hits = _mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+                if (hits) {
+                    i += std::size_t(__builtin_ctz(unsigned(hits)));
+                    break;
+                }
+                i += 16;
             }
+#endif
+            if (i >= n)
+                return false;
+            if (d[i] == '"') {
+                ++i;
+                return true;
+            }
+            if (d[i] == '\\') {
+                escaped = true;
+                i += 2;
+                if (i > n)
+                    return false;
+                continue;
+            }
+            ++i;
         }
+    }
+
+    bool value() {
+        bool escaped = false;
+        const char c = d[i];
+        if (c == '"')
+            return string(escaped);
+        if (c == '{' || c == '[') {
+            std::size_t depth = 0;
+            while (i < n) {
+                const char x = d[i];
+                if (x == '"') {
+                    if (!string(escaped))
+                        return false;
+                    continue;
+                }
+                if (x == '{' || x == '[') {
+                    ++depth;
+                } else if (x == '}' || x == ']') {
+                    ++i;
+                    if (--depth == 0)
+                        return true;
+                    continue;
+                }
+                ++i;
+            }
+            return false;
+        }
+        while (i < n && d[i] != ',' && d[i] != '}' && d[i] != ']' && d[i] != ' ' && d[i] != '\t' &&
+               d[i] != '\n' && d[i] != '\r')
+            ++i;
         return true;
     }
 
-    QHash<QByteArray, Entry> m_previous;
-    QHash<QByteArray, Entry> m_current;
-    QByteArray m_scratch;
-    std::string_view m_id;
-    const char* m_compare = nullptr;
-    const char* m_compareEnd = nullptr;
-    bool m_comparing = false;
-    bool m_valid = false;
+    bool message(MessageSpan& span) {
+        span.begin = std::uint32_t(i);
+        if (d[i] != '{') {
+            if (!value())
+                return false;
+            span.end = std::uint32_t(i);
+            return true;
+        }
+        ++i;
+        if (!blanks())
+            return false;
+        if (d[i] == '}') {
+            span.end = std::uint32_t(++i);
+            return true;
+        }
+        for (;;) {
+            if (d[i] != '"')
+                return false;
+            const std::size_t keyBegin = i + 1;
+            bool escaped = false;
+            if (!string(escaped))
+                return false;
+            const bool isId =
+                !escaped && i - 1 - keyBegin == 2 && d[keyBegin] == 'i' && d[keyBegin + 1] == 'd';
+            if (!blanks() || d[i] != ':')
+                return false;
+            ++i;
+            if (!blanks())
+                return false;
+            if (isId && d[i] == '"') {
+                const std::size_t idBegin = i + 1;
+                if (!string(escaped))
+                    return false;
+                span.idBegin = std::uint32_t(idBegin);
+                span.idEnd = std::uint32_t(i - 1);
+            } else if (!value()) {
+                return false;
+            }
+            if (!blanks())
+                return false;
+            if (d[i] == ',') {
+                ++i;
+                if (!blanks())
+                    return false;
+                continue;
+            }
+            if (d[i] != '}')
+                return false;
+            span.end = std::uint32_t(++i);
+            return true;
+        }
+    }
+
+    bool list(std::vector<MessageSpan>& spans) {
+        ++i;
+        if (!blanks())
+            return false;
+        if (d[i] == ']') {
+            ++i;
+            return true;
+        }
+        for (;;) {
+            MessageSpan span;
+            if (!message(span))
+                return false;
+            spans.push_back(span);
+            if (!blanks())
+                return false;
+            if (d[i] == ',') {
+                ++i;
+                if (!blanks())
+                    return false;
+                continue;
+            }
+            if (d[i] != ']')
+                return false;
+            ++i;
+            return true;
+        }
+    }
+
+    bool object(std::vector<MessageSpan>& spans) {
+        if (!blanks() || d[i] != '{')
+            return false;
+        ++i;
+        bool found = false;
+        if (!blanks())
+            return false;
+        if (d[i] == '}')
+            return false;
+        for (;;) {
+            if (d[i] != '"')
+                return false;
+            const std::size_t keyBegin = i + 1;
+            bool escaped = false;
+            if (!string(escaped) || escaped)
+                return false;
+            const bool isMessages = std::string_view(d + keyBegin, i - 1 - keyBegin) == "messages";
+            if (!blanks() || d[i] != ':')
+                return false;
+            ++i;
+            if (!blanks())
+                return false;
+            if (isMessages) {
+                if (found || d[i] != '[' || !list(spans))
+                    return false;
+                found = true;
+            } else if (!value()) {
+                return false;
+            }
+            if (!blanks())
+                return false;
+            if (d[i] == ',') {
+                ++i;
+                if (!blanks())
+                    return false;
+                continue;
+            }
+            return d[i] == '}' && found;
+        }
+    }
 };
 
-std::shared_ptr<LiveSnapshotMemo> makeLiveSnapshotMemo() {
-    return std::make_shared<LiveSnapshotMemo>();
+// Above this the parser's buffers and the padded copy are given back after a decode: a large inbox
+// then costs its memory only while a refresh runs, and small refreshes keep theirs.
+constexpr std::size_t keptBufferBytes = std::size_t(1) << 20;
+
+void releaseLargeBuffers(simdjson::dom::parser& parser, std::vector<char>& padded) {
+    if (parser.capacity() > keptBufferBytes)
+        parser = simdjson::dom::parser();
+    if (padded.capacity() > keptBufferBytes)
+        std::vector<char>().swap(padded);
 }
 
-template <class Memo> static Result<LiveSnapshot> decodeSnapshotDocument(QByteArrayView json, Memo* memo) {
-    W::Context ctx{QStringLiteral("the snapshot"), {}};
-    // The fast parser stops at a NUL byte as the end of the text; the general reader refuses it.
-    if (json.contains('\0'))
-        return LiveSnapshot::decodeReference(json);
-    // One parser and one padded copy of the input per thread, kept between refreshes.
-    thread_local simdjson::dom::parser parser;
-    thread_local std::vector<char> padded;
-    const std::size_t size = std::size_t(json.size());
+void makePadded(std::vector<char>& padded, std::size_t size) {
     if (padded.size() < size + simdjson::SIMDJSON_PADDING)
-        padded.resize(size + size / 4 + simdjson::SIMDJSON_PADDING);
-    if (size > 0)
-        std::memcpy(padded.data(), json.data(), size);
-    std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
+        padded.resize(size + simdjson::SIMDJSON_PADDING);
+}
+
+template <class Memo>
+Result<LiveSnapshot> decodeParsed(simdjson::dom::parser& parser, const std::vector<char>& padded,
+                                  std::size_t size, Memo* memo, bool& refused) {
+    W::Context ctx{QStringLiteral("the snapshot"), {}};
     simdjson::dom::element root;
-    const auto error = parser.parse(padded.data(), size, false).get(root);
-    if (error) {
-        // The fast parser also refuses valid documents the general reader takes (an integer beyond
-        // 64 bits where any number is allowed or under an ignored key, a leading byte order mark):
-        // the general reader has the last word, so both readers give one verdict.
-        return LiveSnapshot::decodeReference(json);
-    }
+    refused = bool(parser.parse(padded.data(), size, false).get(root));
+    if (refused)
+        return Failure::tavrin(QString());
     LiveSnapshot snapshot = W::decodeSnapshot<SimdJson, Memo>(ctx, root, memo);
     if (ctx.failed())
         return Failure::tavrin(ctx.error);
     return snapshot;
 }
 
-Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json) {
-    return decodeSnapshotDocument<W::NoMemo>(json, nullptr);
+} // namespace
+
+// The last snapshot decoded in full or in part, kept to recognise unchanged messages: its bytes
+// (shared with the caller's buffer, not copied), where each message sits in them and the records
+// decoded from them. A message whose bytes are the same again is not parsed or decoded: the document
+// handed to the parser holds a placeholder in its place, and the earlier record takes that place.
+class LiveSnapshotMemo {
+public:
+    Result<LiveSnapshot> decode(const QByteArray& json);
+
+    // For the decoder: the record for a position of the message list, when its bytes were unchanged.
+    const LiveMessage* reuse(qsizetype index) const {
+        // Nothing is reused when the scan did not find the list (m_reuse is then empty).
+        if (std::size_t(index) >= m_reuse.size() || m_reuse[std::size_t(index)] == none)
+            return nullptr;
+        return &m_messages[m_reuse[std::size_t(index)]];
+    }
+    void decoded(qsizetype, const LiveMessage&) {}
+
+private:
+    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+    std::string_view idOf(const MessageSpan& span) const {
+        return std::string_view(m_bytes.constData() + span.idBegin, span.idEnd - span.idBegin);
+    }
+    std::uint32_t previousWithId(std::string_view id);
+    void forget() {
+        m_bytes.clear();
+        m_spans.clear();
+        m_messages.clear();
+        m_table.clear();
+    }
+
+    // The last document decoded successfully.
+    QByteArray m_bytes;
+    std::vector<MessageSpan> m_spans;
+    QList<LiveMessage> m_messages;
+    // Open-addressed positions of m_spans by raw id, built only when the order changed.
+    std::vector<std::uint32_t> m_table;
+
+    // This decode.
+    std::vector<MessageSpan> m_next;
+    std::vector<std::uint32_t> m_reuse;
+    simdjson::dom::parser m_parser;
+    std::vector<char> m_padded;
+};
+
+std::uint32_t LiveSnapshotMemo::previousWithId(std::string_view id) {
+    const auto hash = [](std::string_view text) { return std::hash<std::string_view>()(text); };
+    if (m_table.empty()) {
+        std::size_t size = 16;
+        while (size < m_spans.size() * 2)
+            size *= 2;
+        m_table.assign(size, none);
+        for (std::uint32_t k = 0; k < m_spans.size(); ++k) {
+            if (m_spans[k].idEnd == 0)
+                continue;
+            std::size_t slot = hash(idOf(m_spans[k])) & (size - 1);
+            while (m_table[slot] != none)
+                slot = (slot + 1) & (size - 1);
+            m_table[slot] = k;
+        }
+    }
+    const std::size_t mask = m_table.size() - 1;
+    for (std::size_t slot = hash(id) & mask; m_table[slot] != none; slot = (slot + 1) & mask) {
+        if (idOf(m_spans[m_table[slot]]) == id)
+            return m_table[slot];
+    }
+    return none;
 }
 
-Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json, LiveSnapshotMemo& memo) {
-    memo.begin();
-    auto result = decodeSnapshotDocument<LiveSnapshotMemo>(json, &memo);
-    memo.finish(result.ok());
+Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
+    // Refused whatever it holds (see LiveSnapshot::decode); the last good document stays.
+    if (json.contains('\0'))
+        return LiveSnapshot::decode(json);
+    const std::string_view document(json.constData(), std::size_t(json.size()));
+    const bool laidOut = MessageListScan::run(document, m_next);
+    m_reuse.assign(m_next.size(), none);
+
+    // Which messages are byte for byte those of the last document. Messages usually keep their order,
+    // so the one after the last match is tried before any lookup.
+    std::size_t unchanged = 0;
+    if (laidOut && !m_spans.empty()) {
+        std::uint32_t cursor = 0;
+        for (std::size_t k = 0; k < m_next.size(); ++k) {
+            const MessageSpan& span = m_next[k];
+            if (span.idEnd == 0)
+                continue;
+            const std::string_view id = document.substr(span.idBegin, span.idEnd - span.idBegin);
+            std::uint32_t from = cursor < m_spans.size() && idOf(m_spans[cursor]) == id ? cursor : none;
+            if (from == none)
+                from = previousWithId(id);
+            if (from == none)
+                continue;
+            const MessageSpan& before = m_spans[from];
+            const std::size_t length = span.end - span.begin;
+            if (before.end - before.begin == length &&
+                std::memcmp(m_bytes.constData() + before.begin, document.data() + span.begin, length) == 0) {
+                m_reuse[k] = from;
+                ++unchanged;
+            }
+            cursor = from + 1;
+        }
+    }
+
+    // The document the parser sees: the bytes as they are, or with a 0 in place of each unchanged
+    // message. Replacing a complete value by another one keeps the document valid or invalid alike.
+    std::size_t size = document.size();
+    if (unchanged == 0) {
+        makePadded(m_padded, size);
+        if (size > 0)
+            std::memcpy(m_padded.data(), document.data(), size);
+    } else {
+        std::size_t reduced = document.size();
+        for (std::size_t k = 0; k < m_next.size(); ++k)
+            if (m_reuse[k] != none)
+                reduced -= m_next[k].end - m_next[k].begin - 1;
+        makePadded(m_padded, reduced);
+        char* out = m_padded.data();
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < m_next.size(); ++k) {
+            if (m_reuse[k] == none)
+                continue;
+            std::memcpy(out, document.data() + from, m_next[k].begin - from);
+            out += m_next[k].begin - from;
+            *out++ = '0';
+            from = m_next[k].end;
+        }
+        std::memcpy(out, document.data() + from, document.size() - from);
+        size = reduced;
+    }
+    std::memset(m_padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
+
+    bool refused = false;
+    Result<LiveSnapshot> result = decodeParsed(m_parser, m_padded, size, this, refused);
+    releaseLargeBuffers(m_parser, m_padded);
+    if (refused) {
+        // The general reader has the last word on documents the fast one refuses; this is rare, so
+        // it simply starts over without reuse.
+        forget();
+        return LiveSnapshot::decode(json);
+    }
+    if (!result)
+        return result; // the last good document stays the one to compare with
+    if (!laidOut) {
+        forget();
+        return result;
+    }
+    // Kept as it is when the caller's buffer is its own (the usual case); data it merely points at
+    // is copied, since it may not outlive this call.
+    // (data_ptr() only reads here; Qt offers no const form of it.)
+    const bool owned = const_cast<QByteArray&>(json).data_ptr().d_ptr() != nullptr;
+    m_bytes = owned ? json : QByteArray(json.constData(), json.size());
+    m_spans.swap(m_next);
+    m_messages = result.value().messages;
+    m_table.clear();
     return result;
+}
+
+std::shared_ptr<LiveSnapshotMemo> makeLiveSnapshotMemo() {
+    return std::make_shared<LiveSnapshotMemo>();
+}
+
+Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json) {
+    // The fast parser stops at a NUL byte as the end of the text; the general reader refuses it.
+    if (json.contains('\0'))
+        return LiveSnapshot::decodeReference(json);
+    // One parser and one padded copy of the input per thread; large ones are given back afterwards.
+    thread_local simdjson::dom::parser parser;
+    thread_local std::vector<char> padded;
+    const std::size_t size = std::size_t(json.size());
+    makePadded(padded, size);
+    if (size > 0)
+        std::memcpy(padded.data(), json.data(), size);
+    std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    bool refused = false;
+    Result<LiveSnapshot> result = decodeParsed<W::NoMemo>(parser, padded, size, nullptr, refused);
+    releaseLargeBuffers(parser, padded);
+    if (refused) {
+        // The fast parser also refuses valid documents the general reader takes (an integer beyond
+        // 64 bits where any number is allowed or under an ignored key, a leading byte order mark):
+        // the general reader has the last word, so both readers give one verdict.
+        return LiveSnapshot::decodeReference(json);
+    }
+    return result;
+}
+
+Result<LiveSnapshot> LiveSnapshot::decode(const QByteArray& json, LiveSnapshotMemo& memo) {
+    return memo.decode(json);
 }

@@ -266,15 +266,15 @@ struct WireDecoding {
         return scope;
     }
 
-    // A record memo can hand back the record decoded earlier from the same field values.
+    // A snapshot memo may hand back the record it decoded earlier from the same bytes for a position
+    // of the message list, and is told about each record decoded afresh.
     struct NoMemo {
-        template <class S> const LiveMessage* find(const S&) { return nullptr; }
-        template <class S> void remember(const S&, const LiveMessage&) {}
+        const LiveMessage* reuse(qsizetype) { return nullptr; }
+        void decoded(qsizetype, const LiveMessage&) {}
     };
 
-    template <class J, class Memo = NoMemo>
-    static LiveMessage decodeMessage(Context& ctx, const typename J::Value& value, const Path& path,
-                                     Memo* memo = nullptr) {
+    template <class J>
+    static LiveMessage decodeMessage(Context& ctx, const typename J::Value& value, const Path& path) {
         static constexpr std::array<std::string_view, 17> keys{
             "id",         "messageId", "scopeId",          "conversationId", "senderId",  "sender", "subject",
             "body",       "files",     "categories",       "kind",           "createdAt", "unread", "focused",
@@ -283,12 +283,11 @@ struct WireDecoding {
         LiveMessage m;
         if (!collect<J>(ctx, value, path, keys, s))
             return m;
-        if (memo) {
-            if (const LiveMessage* known = memo->find(s))
-                return *known;
-        }
         auto at = [&](std::size_t i) { return Path{&path, keys[i]}; };
         m.id = requiredString<J>(ctx, s[0], at(0));
+        // The identity is hashed from the UTF-8 the reader already holds, not from a converted copy.
+        if (!ctx.failed())
+            m.setLocalIdentity(LiveMessage::identityOf(J::utf8(*s[0])));
         m.messageId = requiredString<J>(ctx, s[1], at(1));
         m.scopeId = requiredRepeatedString<J>(ctx, s[2], at(2));
         m.conversationId = requiredString<J>(ctx, s[3], at(3));
@@ -310,8 +309,6 @@ struct WireDecoding {
         m.focusIndex = requiredInteger<J>(ctx, s[14], at(14));
         m.replyTo = optionalString<J>(ctx, s[15], at(15));
         m.conversationTitle = optionalString<J>(ctx, s[16], at(16));
-        if (memo && !ctx.failed())
-            memo->remember(s, m);
         return m;
     }
 
@@ -334,10 +331,17 @@ struct WireDecoding {
                 return decodeScope<J>(ctx, v, p);
             });
         const Path messagesPath{&root, keys[3]};
-        snap.messages = requiredList<J, LiveMessage>(ctx, s[3], messagesPath,
-                                                     [&](const typename J::Value& v, const Path& p) {
-                                                         return decodeMessage<J, Memo>(ctx, v, p, memo);
-                                                     });
+        snap.messages = requiredList<J, LiveMessage>(
+            ctx, s[3], messagesPath, [&](const typename J::Value& v, const Path& p) {
+                if (memo) {
+                    if (const LiveMessage* known = memo->reuse(p.index))
+                        return *known;
+                }
+                LiveMessage m = decodeMessage<J>(ctx, v, p);
+                if (memo && !ctx.failed())
+                    memo->decoded(p.index, m);
+                return m;
+            });
         snap.fetchedAt = requiredNumber<J>(ctx, s[4], Path{&root, keys[4]});
         return snap;
     }
@@ -455,6 +459,7 @@ struct WireDecoding {
             return QString::fromUtf8(s.data(), qsizetype(s.size()));
         }
         static QString repeatedString(Value v) { return string(v); }
+        static std::string_view utf8(Value v) { return v->get_ref<const std::string&>(); }
         static bool boolean(Value v) { return v->get<bool>(); }
         static qint64 integer(Value v) { return v->get<std::int64_t>(); }
         static double number(Value v) { return v->get<double>(); }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // The memo carries records over from earlier inputs: reuse must never change the result.
     static LiveMessageCache cache;
-    const auto reused = cache.decode(bytes);
+    const auto reused = cache.decode(bytes.toByteArray());
     if (reused.ok() != fast.ok() || (reused.ok() && !(reused.value() == fast.value())) ||
         (!reused.ok() && reused.message() != fast.message()))
         std::abort();

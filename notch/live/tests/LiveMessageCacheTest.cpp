@@ -49,6 +49,7 @@ private slots:
     void reuse();
     void duplicateIdentifiers();
     void decodeReusesUnchangedRecords();
+    void unchangedMessagesAreNotDecodedAgain();
 };
 
 void LiveMessageCacheTest::localID() {
@@ -283,6 +284,18 @@ void LiveMessageCacheTest::decodeReusesUnchangedRecords() {
         document({message("a", "one", R"(,"createdAt":1.0)"), message("a", "one"), message("b", "two!")}),
         document({message("a", "one", R"(,"replyTo":null)"), message("b", "two!", R"(,"files":null)")}),
         document({message("a", "one", R"(,"replyTo":"x")"), message("b", "two!", R"(,"files":[])")}),
+        // Quotes, backslashes and brackets inside texts do not end a message early.
+        document({message("a", R"(say \"hi\" } ] \\)"), message("caf\\u00e9", "x")}),
+        document({message("a", R"(say \"hi\" } ] \\)"), message("caf\\u00e9", "x")}),
+        // Unchanged messages inside documents that must fail, or be read differently, exactly as a
+        // plain decode fails or reads them.
+        document({message("a", R"(say \"hi\" } ] \\)"), message("caf\\u00e9", "x")}) + " trailing",
+        document({message("a", R"(say \"hi\" } ] \\)"), message("caf\\u00e9", "x") + ","}),
+        document({message("a", R"(say \"hi\" } ] \\)"), "0"}),
+        document({message("a", R"(say \"hi\" } ] \\)")}).replace("}],", R"(}],"m\u0065ssages":[],)"),
+        document({message("a", R"(say \"hi\" } ] \\)")}).replace("}],", R"(}],"messages":[],)"),
+        QByteArray(R"({"messages":[)") + message("a", R"(say \"hi\" } ] \\)") + R"(],"version":1.5})",
+        document({message("a", R"(say \"hi\" } ] \\)"), message("a", R"(say \"hi\" } ] \\)")}),
     };
     LiveMessageCache cache;
     for (const QByteArray& json : documents) {
@@ -295,7 +308,31 @@ void LiveMessageCacheTest::decodeReusesUnchangedRecords() {
         }
         QCOMPARE(reused.value(), plain.value());
         QCOMPARE(summary(cache.apply(reused.value())), summary(LiveMessageCache().apply(plain.value())));
+        // The identity the decoder hashed from the UTF-8 it read is the one the rule gives for `id`.
+        for (const LiveMessage& decoded : reused.value().messages) {
+            LiveMessage bare;
+            bare.id = decoded.id;
+            QCOMPARE(decoded.localID(), bare.localID());
+        }
     }
+}
+
+void LiveMessageCacheTest::unchangedMessagesAreNotDecodedAgain() {
+    LiveMessageCache cache;
+    const QByteArray a = message("a", R"(say \"hi\" } ] \\)");
+    const auto first = cache.decode(document({a, message("b", "two")}));
+    QVERIFY(first.ok());
+    // A new buffer with the same message a (moved one place down) and a changed message b.
+    const auto second = cache.decode(document({message("n", "new"), a, message("b", "two!")}));
+    QVERIFY(second.ok());
+    QVERIFY(second.value().messages[1].body.constData() == first.value().messages[0].body.constData());
+    QVERIFY(second.value().messages[2].body.constData() != first.value().messages[1].body.constData());
+    QCOMPARE(second.value().messages[2].body, "two!");
+    // A failed document leaves the last good one as the one to compare with.
+    QVERIFY(!cache.decode(document({a, "[]"})).ok());
+    const auto third = cache.decode(document({a}));
+    QVERIFY(third.ok());
+    QVERIFY(third.value().messages[0].body.constData() == first.value().messages[0].body.constData());
 }
 
 QTEST_GUILESS_MAIN(LiveMessageCacheTest)
