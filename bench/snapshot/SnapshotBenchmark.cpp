@@ -1,6 +1,9 @@
 // A refresh decodes the whole inbox and converts it. Measured against simdjson merely parsing the
 // same bytes, in the same run: (1) decode + LiveMessageCache.apply from an empty cache, (2) the
-// same snapshot again with every record cached.
+// same snapshot again, in a new buffer, with every record cached. What each pass allocates is freed
+// outside the timing, as a refresh frees the previous snapshot only when the next one arrives.
+//   bench-snapshot            10,000 messages: timings, their breakdown, floors and memory per stage
+//   bench-snapshot --sweep    cost and memory from 100 to 100,000 messages, one line per size
 
 #include "LiveMessageCache.h"
 #include "LiveRecords.h"
@@ -11,8 +14,10 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <optional>
 #include <simdjson.h>
 #include <vector>
@@ -23,7 +28,10 @@ static QByteArray syntheticSnapshot(int count) {
                                   "qa-pass"};
     static const char* kinds[] = {"direct", "thread", "inbox"};
     static const char* senders[] = {"Mira Ostrova", "ana_lucia", "Bo Berg", "Tavrin Bot", "Émile Zola"};
-    QJsonArray messages;
+    // Written one message at a time (the same bytes as one document built whole), so that 100,000
+    // messages do not need a JSON tree of them all.
+    QByteArray out =
+        R"({"account":{"id":"100001","origin":"https://tavrin.test","provider":"x"},"fetchedAt":1712345679.25,"messages":[)";
     for (int i = 0; i < count; ++i) {
         QJsonObject m{{"id", QStringLiteral("rec_%1_%2").arg(i).arg(gen.next(), 8, 16, QLatin1Char('0'))},
                       {"messageId", QStringLiteral("msg_%1").arg(i)},
@@ -52,17 +60,13 @@ static QByteArray syntheticSnapshot(int count) {
                                                      {"type", "text/html"},
                                                      {"data", QString::fromLatin1(html.toBase64())}}});
         }
-        messages.append(m);
+        if (i)
+            out += ',';
+        out += QJsonDocument(m).toJson(QJsonDocument::Compact);
     }
-    const QJsonObject snapshot{
-        {"version", 1},
-        {"account", QJsonObject{{"id", "100001"}, {"provider", "x"}, {"origin", "https://tavrin.test"}}},
-        {"scopes", QJsonArray{QJsonObject{{"id", "personal"},
-                                          {"name", "Personal inbox"},
-                                          {"colors", QJsonObject{{"Needs response", "#ff8800"}}}}}},
-        {"messages", messages},
-        {"fetchedAt", 1712345679.25}};
-    return QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+    out +=
+        R"(],"scopes":[{"colors":{"Needs response":"#ff8800"},"id":"personal","name":"Personal inbox"}],"version":1})";
+    return out;
 }
 
 // CPU time of this thread: steadier than wall time on a busy machine, and it counts page faults.
@@ -89,7 +93,121 @@ static double measure(int repetitions, const std::function<void()>& body,
     return times[times.size() / 2];
 }
 
-int main() {
+// Heap in use, in bytes (small blocks and the large ones malloc maps on its own).
+static double heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// What a reader that builds each text must at least do beyond the parse: visit every string once.
+template <class Visit> static void eachString(simdjson::dom::element e, Visit& visit) {
+    switch (e.type()) {
+    case simdjson::dom::element_type::STRING:
+        visit(e.get_string().value_unsafe());
+        break;
+    case simdjson::dom::element_type::ARRAY: {
+        const simdjson::dom::array array = e.get_array().value_unsafe();
+        for (simdjson::dom::element item : array)
+            eachString(item, visit);
+        break;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object object = e.get_object().value_unsafe();
+        for (simdjson::dom::key_value_pair field : object)
+            eachString(field.value, visit);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+struct Timings {
+    double reference = 0, cold = 0, cached = 0;
+};
+
+// The reference parse and both refresh passes.
+static Timings passes(const QByteArray& bytes, int repetitions, std::size_t& sink) {
+    Timings t;
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
+    t.reference = measure(repetitions * 2 + 1, [&] {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) == simdjson::SUCCESS)
+            sink += std::size_t(root.type() == simdjson::dom::element_type::OBJECT);
+    });
+
+    std::optional<LiveMessageCache> cache;
+    std::optional<Result<LiveSnapshot>> snapshot;
+    QList<Message> list;
+    auto drop = [&] {
+        snapshot.reset();
+        list = {};
+    };
+    t.cold = measure(
+        repetitions,
+        [&] {
+            snapshot.emplace(cache->decode(bytes));
+            list = cache->apply(snapshot->value());
+        },
+        [&] { cache.emplace(); },
+        [&] {
+            drop();
+            cache.reset();
+        });
+
+    cache.emplace();
+    list = cache->apply(cache->decode(bytes).value());
+    // Each cached pass gets its own copy of the bytes, as each refresh reads a new buffer.
+    QByteArray again;
+    t.cached = measure(
+        repetitions,
+        [&] {
+            snapshot.emplace(cache->decode(again));
+            list = cache->apply(snapshot->value());
+        },
+        [&] {
+            drop();
+            again = QByteArray(bytes.constData(), bytes.size());
+        },
+        drop);
+    sink += std::size_t(list.size());
+    return t;
+}
+
+static int sweep() {
+    std::printf(
+        "# messages json_mb simdjson_parse_us cold_us cached_us cold_x cached_of_cold kept_mb kept_x_json\n");
+    std::size_t sink = 0;
+    for (const int count : {100, 1'000, 10'000, 100'000}) {
+        const QByteArray bytes = syntheticSnapshot(count);
+        const int repetitions = count >= 100'000 ? 3 : 11;
+        const Timings t = passes(bytes, repetitions, sink);
+        // What stays between refreshes: the cache, the message list the inbox holds and the memo,
+        // which keeps the last snapshot's bytes (counted here although the benchmark owns them).
+        malloc_trim(0);
+        const double before = heapBytes();
+        double kept = 0;
+        {
+            LiveMessageCache cache;
+            QList<Message> list =
+                cache.apply(cache.decode(QByteArray(bytes.constData(), bytes.size())).value());
+            malloc_trim(0);
+            kept = heapBytes() - before;
+            sink += std::size_t(list.size());
+        }
+        std::printf("%d %.2f %.0f %.0f %.0f %.2f %.2f %.1f %.2f\n", count, bytes.size() / 1e6, t.reference,
+                    t.cold, t.cached, t.cold / t.reference, t.cached / t.cold, kept / 1e6,
+                    kept / double(bytes.size()));
+        std::fflush(stdout);
+    }
+    return sink == 0 ? 1 : 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0)
+        return sweep();
+
     const QByteArray bytes = syntheticSnapshot(10'000);
     if (qEnvironmentVariableIsSet("TAVRIN_BENCH_WRITE")) {
         std::FILE* out = std::fopen(qgetenv("TAVRIN_BENCH_WRITE").constData(), "wb");
@@ -97,47 +215,106 @@ int main() {
         std::fclose(out);
     }
     std::printf("snapshot: 10000 messages, %.1f MB; medians of thread CPU time\n", bytes.size() / 1e6);
-
-    simdjson::dom::parser parser;
-    const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
     std::size_t sink = 0;
-    const double reference = measure(21, [&] {
-        simdjson::dom::element root;
-        if (parser.parse(padded).get(root) == simdjson::SUCCESS)
-            sink += std::size_t(root.type() == simdjson::dom::element_type::OBJECT);
-    });
+    const Timings t = passes(bytes, 11, sink);
 
-    // A first refresh into an empty cache; tearing the cache down afterwards is not timed.
-    std::optional<LiveMessageCache> fresh;
-    const double cold = measure(
-        11,
+    // The breakdown: each stage alone, with what it allocates freed outside the timing.
+    std::optional<LiveMessageCache> cache;
+    std::optional<Result<LiveSnapshot>> snapshot;
+    QList<Message> list;
+    const double decodeCold = measure(
+        11, [&] { snapshot.emplace(cache->decode(bytes)); }, [&] { cache.emplace(); },
         [&] {
-            const auto snapshot = fresh->decode(bytes);
-            sink += std::size_t(fresh->apply(snapshot.value()).size());
-        },
-        [&] { fresh.emplace(); }, [&] { fresh.reset(); });
-
-    LiveMessageCache warmCache;
-    warmCache.apply(warmCache.decode(bytes).value());
-    const double warm = measure(11, [&] {
-        const auto snapshot = warmCache.decode(bytes);
-        sink += std::size_t(warmCache.apply(snapshot.value()).size());
-    });
-
-    const double decodeOnly =
-        measure(11, [&] { sink += std::size_t(LiveSnapshot::decode(bytes).value().messages.size()); });
+            snapshot.reset();
+            cache.reset();
+        });
     const LiveSnapshot decoded = LiveSnapshot::decode(bytes).value();
     const double applyCold = measure(
-        11, [&] { sink += std::size_t(fresh->apply(decoded).size()); }, [&] { fresh.emplace(); },
-        [&] { fresh.reset(); });
-    const double applyWarm = measure(11, [&] { sink += std::size_t(warmCache.apply(decoded).size()); });
-    std::printf("  of which: decode %.0f us, apply cold %.0f us, apply cached %.0f us\n", decodeOnly,
-                applyCold, applyWarm);
+        11, [&] { list = cache->apply(decoded); }, [&] { cache.emplace(); },
+        [&] {
+            list = {};
+            cache.reset();
+        });
+    cache.emplace();
+    list = cache->apply(cache->decode(bytes).value());
+    QByteArray again;
+    const double decodeCached = measure(
+        11, [&] { snapshot.emplace(cache->decode(again)); },
+        [&] {
+            snapshot.reset();
+            again = QByteArray(bytes.constData(), bytes.size());
+        },
+        [&] { snapshot.reset(); });
+    snapshot.emplace(cache->decode(QByteArray(bytes.constData(), bytes.size())));
+    const double applyCached = measure(
+        11, [&] { list = cache->apply(snapshot->value()); }, [&] { list = {}; });
+    snapshot.reset();
+    list = {};
+    cache.reset();
 
-    std::printf("simdjson parse only        %9.0f us   (reference)\n", reference);
-    std::printf("decode + apply, cold       %9.0f us   %.2fx reference (goal <= 3x)\n", cold,
-                cold / reference);
-    std::printf("decode + apply, all cached %9.0f us   %.2fx reference, %.2fx cold (goal <= 0.5x cold)\n",
-                warm, warm / reference, warm / cold);
+    // Floors: the parse plus the least a reader must do with every string.
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
+    std::vector<char> buffer;
+    const double copyFloor = measure(
+        11,
+        [&] {
+            simdjson::dom::element root;
+            if (parser.parse(padded).get(root) != simdjson::SUCCESS)
+                return;
+            auto copy = [&](std::string_view s) { buffer.insert(buffer.end(), s.begin(), s.end()); };
+            eachString(root, copy);
+        },
+        [&] { buffer.clear(); });
+    std::vector<QString> strings;
+    const double qstringFloor = measure(
+        11,
+        [&] {
+            simdjson::dom::element root;
+            if (parser.parse(padded).get(root) != simdjson::SUCCESS)
+                return;
+            auto make = [&](std::string_view s) {
+                strings.push_back(QString::fromUtf8(s.data(), qsizetype(s.size())));
+            };
+            eachString(root, make);
+        },
+        [&] { strings.clear(); }, [&] { strings = {}; });
+
+    std::printf("  cold:   decode %.0f us, apply %.0f us\n", decodeCold, applyCold);
+    std::printf("  cached: decode %.0f us, apply %.0f us\n", decodeCached, applyCached);
+    std::printf("  floors: parse + one copy of every string %.0f us (%.2fx), parse + one QString per string "
+                "%.0f us (%.2fx)\n",
+                copyFloor, copyFloor / t.reference, qstringFloor, qstringFloor / t.reference);
+
+    // Memory per stage, as heap in use beyond what was in use before the refresh.
+    malloc_trim(0);
+    const double base = heapBytes();
+    double afterDecode = 0, afterApply = 0, afterRefresh = 0;
+    {
+        LiveMessageCache memoryCache;
+        QList<Message> held;
+        {
+            QByteArray output(bytes.constData(), bytes.size()); // the tool's output
+            Result<LiveSnapshot> records = memoryCache.decode(output);
+            afterDecode = heapBytes() - base;
+            held = memoryCache.apply(records.value());
+            afterApply = heapBytes() - base;
+        }
+        malloc_trim(0);
+        afterRefresh = heapBytes() - base;
+        sink += std::size_t(held.size());
+    }
+    const double json = double(bytes.size());
+    std::printf(
+        "memory (heap beyond the start, MB): output + records %.1f (%.2fx JSON); + cache and list %.1f "
+        "(%.2fx); kept after the refresh (cache, list, last snapshot's bytes) %.1f (%.2fx)\n",
+        afterDecode / 1e6, afterDecode / json, afterApply / 1e6, afterApply / json, afterRefresh / 1e6,
+        afterRefresh / json);
+
+    std::printf("simdjson parse only        %9.0f us   (reference)\n", t.reference);
+    std::printf("decode + apply, cold       %9.0f us   %.2fx reference (goal <= 3x, 5x at the very least)\n",
+                t.cold, t.cold / t.reference);
+    std::printf("decode + apply, all cached %9.0f us   %.2fx reference, %.2fx cold (goal <= 0.3x cold)\n",
+                t.cached, t.cached / t.reference, t.cached / t.cold);
     return sink == 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 #include <QHash>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -158,19 +159,28 @@ class MessageListScan {
 public:
     // False unless the document is one object with exactly one top-level key spelled "messages" (and no
     // escapes in any top-level key, so that no other key can mean the same) whose value is a list.
-    static bool run(std::string_view document, std::vector<MessageSpan>& spans) {
+    // `known.at` is asked first at each element: when it recognises the bytes there as a message it
+    // has seen whole, it fills in the span and the scan steps over them instead of reading them.
+    // Otherwise the element is scanned and `known.scanned` is told where it was found.
+    struct Known {
+        std::function<bool(std::size_t position, MessageSpan& span)> at;
+        std::function<void(const MessageSpan& span)> scanned;
+    };
+    static bool run(std::string_view document, std::vector<MessageSpan>& spans, const Known& known) {
         spans.clear();
         if (document.size() >= std::numeric_limits<std::uint32_t>::max())
             return false;
-        MessageListScan scan(document);
+        MessageListScan scan(document, known);
         return scan.object(spans);
     }
 
 private:
-    explicit MessageListScan(std::string_view document) : d(document.data()), n(document.size()) {}
+    MessageListScan(std::string_view document, const Known& known)
+        : d(document.data()), n(document.size()), known(known) {}
 
     const char* d;
     std::size_t n;
+    const Known& known;
     std::size_t i = 0;
 
     bool blanks() {
@@ -309,8 +319,13 @@ private:
         }
         for (;;) {
             MessageSpan span;
-            if (!message(span))
-                return false;
+            if (known.at(i, span)) {
+                i = span.end;
+            } else {
+                if (!message(span))
+                    return false;
+                known.scanned(span);
+            }
             spans.push_back(span);
             if (!blanks())
                 return false;
@@ -475,33 +490,49 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
     if (json.contains('\0'))
         return LiveSnapshot::decode(json);
     const std::string_view document(json.constData(), std::size_t(json.size()));
-    const bool laidOut = MessageListScan::run(document, m_next);
-    m_reuse.assign(m_next.size(), none);
 
     // Which messages are byte for byte those of the last document. Messages usually keep their order,
-    // so the one after the last match is tried before any lookup.
+    // so the one after the last match is tried first, right where the scan stands: when its bytes are
+    // there, they are that message whole and need no reading. Anything else is scanned and then looked
+    // up by its id.
+    m_reuse.clear();
     std::size_t unchanged = 0;
-    if (laidOut && !m_spans.empty()) {
-        std::uint32_t cursor = 0;
-        for (std::size_t k = 0; k < m_next.size(); ++k) {
-            const MessageSpan& span = m_next[k];
-            if (span.idEnd == 0)
-                continue;
-            const std::string_view id = document.substr(span.idBegin, span.idEnd - span.idBegin);
-            std::uint32_t from = cursor < m_spans.size() && idOf(m_spans[cursor]) == id ? cursor : none;
-            if (from == none)
-                from = previousWithId(id);
-            if (from == none)
-                continue;
-            const MessageSpan& before = m_spans[from];
-            const std::size_t length = span.end - span.begin;
-            if (before.end - before.begin == length &&
-                std::memcmp(m_bytes.constData() + before.begin, document.data() + span.begin, length) == 0) {
-                m_reuse[k] = from;
-                ++unchanged;
-            }
-            cursor = from + 1;
+    std::uint32_t cursor = 0;
+    const auto same = [&](const MessageSpan& before, std::size_t position) {
+        const std::size_t length = before.end - before.begin;
+        return document.size() - position >= length &&
+               std::memcmp(m_bytes.constData() + before.begin, document.data() + position, length) == 0;
+    };
+    MessageListScan::Known known;
+    known.at = [&](std::size_t position, MessageSpan& span) {
+        m_reuse.push_back(none);
+        if (cursor >= m_spans.size() || !same(m_spans[cursor], position))
+            return false;
+        const MessageSpan& before = m_spans[cursor];
+        const std::uint32_t shift = std::uint32_t(position) - before.begin;
+        span = MessageSpan{before.begin + shift, before.end + shift, before.idBegin + shift,
+                           before.idEnd + shift};
+        m_reuse.back() = cursor++;
+        ++unchanged;
+        return true;
+    };
+    known.scanned = [&](const MessageSpan& span) {
+        if (m_spans.empty() || span.idEnd == 0)
+            return;
+        const std::uint32_t from = previousWithId(document.substr(span.idBegin, span.idEnd - span.idBegin));
+        if (from == none)
+            return;
+        cursor = from + 1;
+        if (m_spans[from].end - m_spans[from].begin == span.end - span.begin &&
+            same(m_spans[from], span.begin)) {
+            m_reuse.back() = from;
+            ++unchanged;
         }
+    };
+    const bool laidOut = MessageListScan::run(document, m_next, known);
+    if (!laidOut) {
+        m_reuse.clear();
+        unchanged = 0;
     }
 
     // The document the parser sees: the bytes as they are, or with a 0 in place of each unchanged
