@@ -28,7 +28,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -366,7 +365,9 @@ public:
     QVariantList pendingReplyValues() const;
     QString replyStatusText() const { return replyStatus_.value_or(QString()); }
     QString connectionErrorText() const { return connectionError_.value_or(QString()); }
-    QString latestArrivalIDText() const { return latestArrivalID_ ? uuidString(*latestArrivalID_) : QString(); }
+    QString latestArrivalIDText() const {
+        return latestArrivalID_ ? uuidString(*latestArrivalID_) : QString();
+    }
     QVariant selectedValue() const;
     QString personalScopeText() const { return QString(personalScopeRaw); }
     QString everyLabelText() const { return QString(::everyLabel); }
@@ -403,6 +404,8 @@ signals:
     void latestArrivalIDChanged();
     void arrivalChanged();
     void demoIndexChanged();
+    // A refresh has ended: applied, failed or dropped as out of date.
+    void refreshFinished();
     // An input of the list, the counts, the labels or the scope order changed; the models and the counts
     // are up to date when it is emitted.
     void listChanged();
@@ -501,6 +504,8 @@ private:
     // Starts the drain task; `drainingChanges` is already true.
     void startDrain();
     void refreshLive();
+    // `apply` with the messages already converted (on the snapshot connection's thread).
+    void applyConverted(const LiveSnapshot& snapshot, QList<Message> converted);
     void startSyncLive();
     void sendReplyLive(const Message& message);
 

@@ -7,8 +7,10 @@
 #include "MessageContentCache.h"
 #include "TavrinToolContract.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <mutex>
 
 // The live link of the inbox: four connections so that a slow snapshot never holds up a read mark, a
 // reply or the sync socket; the message cache; what earlier snapshots held; and the sync loop. A demo
@@ -21,7 +23,14 @@ struct InboxLiveParts {
         LiveInboxConnection subscriptionConnection; // "subscriptions" and the sync sockets
     };
     std::unique_ptr<Connections> connections;
-    LiveMessageCache messageCache;
+    // Each snapshot is decoded and converted on the snapshot connection's thread, so that the main thread
+    // only applies the result. The cache is shared with that thread; the lock covers the rare calls made
+    // on the main thread (a direct `apply`, the reset after a failed refresh).
+    struct Conversion {
+        std::mutex lock;
+        LiveMessageCache messageCache;
+    };
+    std::shared_ptr<Conversion> conversion = std::make_shared<Conversion>();
     MessageContentCache contentCache;
     ArrivalTracker arrivalTracker;
 
@@ -199,30 +208,65 @@ void Inbox::refreshLive() {
     refreshInFlight_ = true;
     const int requestedAt = revision_;
     LiveCommand command{TavrinToolContract::snapshot.toString(), std::nullopt, std::nullopt, {}};
-    liveParts_->connections->connection.submit(
-        std::move(command), this, [this, requestedAt](Result<QByteArray> output) {
-            const Batch batch(*this);
-            if (revision_ == requestedAt) {
-                Result<LiveSnapshot> snapshot =
-                    output ? liveParts_->messageCache.decode(*output) : Result<LiveSnapshot>(output.failure());
-                if (snapshot) {
-                    apply(*snapshot);
-                } else {
-                    setMessages({});
-                    liveParts_->messageCache.reset();
-                    emptyContentCache(liveParts_.get());
-                    setFocus({});
-                    setSelectedID(std::nullopt);
-                    setConnectionError(snapshot.failure().message);
+
+    struct Converted {
+        LiveSnapshot snapshot;
+        QList<Message> messages;
+    };
+    auto finish = [this, requestedAt](Result<Converted> converted) {
+        const Batch batch(*this);
+        if (revision_ == requestedAt) {
+            if (converted) {
+                applyConverted(converted->snapshot, std::move(converted->messages));
+            } else {
+                setMessages({});
+                {
+                    const std::lock_guard lock(liveParts_->conversion->lock);
+                    liveParts_->conversion->messageCache.reset();
                 }
-                setLoading(false);
+                emptyContentCache(liveParts_.get());
+                setFocus({});
+                setSelectedID(std::nullopt);
+                setConnectionError(converted.failure().message);
             }
-            refreshInFlight_ = false;
-            if (refreshPending_) {
-                refreshPending_ = false;
-                QTimer::singleShot(0, this, [this] { refresh(); });
+            setLoading(false);
+        }
+        refreshInFlight_ = false;
+        if (refreshPending_) {
+            refreshPending_ = false;
+            QTimer::singleShot(0, this, [this] { refresh(); });
+        }
+        emit refreshFinished();
+    };
+
+    // On the connection's thread: run the tool, decode and convert. Converting ahead of the revision
+    // check is safe: the cache only remembers conversions, and a conversion depends on its record alone.
+    // The result comes back through the connection, which outlives its thread; the inbox is checked
+    // on the main thread.
+    LiveInboxConnection& connection = liveParts_->connections->connection;
+    connection.post([&connection, command = std::move(command), conversion = liveParts_->conversion,
+                     target = QPointer<Inbox>(this), finish = std::move(finish)]() mutable {
+        Result<QByteArray> output = connection.run(command);
+        Result<Converted> converted = Failure::tavrin(QString());
+        {
+            const std::lock_guard lock(conversion->lock);
+            Result<LiveSnapshot> snapshot =
+                output ? conversion->messageCache.decode(*output) : Result<LiveSnapshot>(output.failure());
+            if (snapshot) {
+                QList<Message> messages = conversion->messageCache.apply(*snapshot);
+                converted = Converted{std::move(snapshot).value(), std::move(messages)};
+            } else {
+                converted = snapshot.failure();
             }
-        });
+        }
+        QMetaObject::invokeMethod(
+            &connection,
+            [target, finish = std::move(finish), converted = std::move(converted)]() mutable {
+                if (target)
+                    finish(std::move(converted));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void Inbox::startSyncLive() {
@@ -263,6 +307,15 @@ void Inbox::startSyncLive() {
 // ---- Applying a snapshot ---------------------------------------------------------------------------
 
 void Inbox::apply(const LiveSnapshot& snapshot) {
+    QList<Message> converted;
+    if (InboxLiveParts* parts = liveParts_.get()) {
+        const std::lock_guard lock(parts->conversion->lock);
+        converted = parts->conversion->messageCache.apply(snapshot);
+    }
+    applyConverted(snapshot, std::move(converted));
+}
+
+void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converted) {
     const Batch batch(*this);
     InboxLiveParts* parts = liveParts_.get();
     const LiveAccount& account = snapshot.account;
@@ -297,7 +350,7 @@ void Inbox::apply(const LiveSnapshot& snapshot) {
     // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.
     const std::optional<QUuid> arrived = parts ? parts->arrivalTracker.consume(snapshot) : std::nullopt;
     if (parts)
-        setMessages(parts->messageCache.apply(snapshot));
+        setMessages(std::move(converted));
     prunePendingReplies();
 
     // 8. Label colours under the labels the keys name; the first of two keys naming one label wins.
