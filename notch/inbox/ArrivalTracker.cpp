@@ -4,17 +4,16 @@
 
 std::optional<QUuid> ArrivalTracker::consume(const LiveSnapshot& snapshot) {
     const QStringList key{snapshot.account.origin, snapshot.account.provider, snapshot.account.id};
-    QSet<QString> currentSeen;
-    currentSeen.reserve(snapshot.messages.size());
-    for (const LiveMessage& message : snapshot.messages)
-        currentSeen.insert(message.id);
     QSet<QString> currentScopes;
     for (const LiveScope& scope : snapshot.scopes)
         currentScopes.insert(scope.id);
 
     if (!account || *account != key) {
         account = key;
-        seen = std::move(currentSeen);
+        seen.clear();
+        seen.reserve(snapshot.messages.size());
+        for (const LiveMessage& message : snapshot.messages)
+            seen.insert(message.id);
         scopes = std::move(currentScopes);
         return std::nullopt;
     }
@@ -28,7 +27,10 @@ std::optional<QUuid> ArrivalTracker::consume(const LiveSnapshot& snapshot) {
             break;
         }
     }
-    seen.unite(currentSeen);
+    // Added after the pick, so that the pick sees only earlier snapshots; ids seen before are only
+    // looked up, not copied into a set of their own first.
+    for (const LiveMessage& message : snapshot.messages)
+        seen.insert(message.id);
     scopes.unite(currentScopes);
     if (!picked)
         return std::nullopt;
