@@ -141,6 +141,9 @@ void AppDelegate::launch() {
     connect(m_statusMenu.get(), &StatusMenu::began, this, &AppDelegate::menuBegan);
     connect(m_statusMenu.get(), &StatusMenu::ended, this, &AppDelegate::menuEnded);
     if (!m_options.desktopIntegration || !m_statusMenu->showInTray(SocialInboxIcon::sized(18))) {
+        // Without a tray the surface is all there is of the app: it stays findable as a small strip,
+        // even with nothing unread, and carries the menu on a right click.
+        m_geometry->setKeepsStrip(true);
         m_panel->setContextMenuEnabled(true);
         connect(m_panel.get(), &NotchPanel::contextMenuRequested, m_statusMenu.get(), &StatusMenu::popup);
     }

@@ -4,6 +4,25 @@
 #include "MessageContent.h"
 #include "MessageContentCache.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <cmath>
+
+namespace {
+
+// The strip's message is set in the 10-point medium font, as the top row draws it.
+const QFontMetricsF& stripMessageMetrics() {
+    static const QFontMetricsF metrics = [] {
+        QFont font;
+        font.setPixelSize(10);
+        font.setWeight(QFont::Medium);
+        return QFontMetricsF(font);
+    }();
+    return metrics;
+}
+
+} // namespace
+
 NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m_inbox(inbox) {
     // The reader shows what the content cache parsed; the same parse decides whether attachments show.
     m_hasAttachments = [inbox](const Message& message) {
@@ -13,7 +32,7 @@ NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m
     inbox->setReaderResizeRule([this] { return canResizeReader(); });
     for (auto signal : {&Inbox::expandedChanged, &Inbox::selectedIDChanged, &Inbox::readerTuckedChanged,
                         &Inbox::notchWidthChanged, &Inbox::topInsetChanged, &Inbox::hasNotchChanged,
-                        &Inbox::listChanged, &Inbox::selectedChanged})
+                        &Inbox::listChanged, &Inbox::selectedChanged, &Inbox::connectionErrorChanged})
         connect(inbox, signal, this, &NotchGeometry::recompute);
     connect(inbox, &Inbox::messagesChanged, this, &NotchGeometry::messagesWritten);
     connect(inbox, &Inbox::geometryProfileChanged, this, &NotchGeometry::profileChanged);
@@ -35,6 +54,13 @@ void NotchGeometry::setAvailableHeight(qreal height) {
     if (height == m_availableHeight)
         return;
     m_availableHeight = height;
+    recompute();
+}
+
+void NotchGeometry::setKeepsStrip(bool keeps) {
+    if (keeps == m_keepsStrip)
+        return;
+    m_keepsStrip = keeps;
     recompute();
 }
 
@@ -99,6 +125,12 @@ NotchGeometry::State NotchGeometry::compute() const {
     in.topInset = m_inbox->topInset();
     in.totalUnreadCount = m_inbox->totalUnreadCount();
     in.availableHeight = m_availableHeight;
+    in.keepsStrip = m_keepsStrip;
+    if (m_keepsStrip && !in.expanded && in.totalUnreadCount == 0) {
+        state.stripMessage = m_inbox->connectionErrorText();
+        if (!state.stripMessage.isEmpty())
+            in.stripMessageWidth = std::ceil(stripMessageMetrics().horizontalAdvance(state.stripMessage));
+    }
     if (in.hasSelection)
         in.readerSize = readerSize();
     state.presentation = NotchGeometryRules::presentation(in);

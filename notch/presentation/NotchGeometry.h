@@ -32,6 +32,9 @@ class NotchGeometry : public QObject {
     Q_PROPERTY(qreal topInset READ topInset NOTIFY presentationChanged)
     Q_PROPERTY(qreal notchWidth READ notchWidth NOTIFY presentationChanged)
     Q_PROPERTY(bool canResizeReader READ canResizeReader NOTIFY presentationChanged)
+    Q_PROPERTY(bool keepsStrip READ keepsStrip NOTIFY presentationChanged)
+    // What the collapsed strip says while it shows nothing else; empty when it shows no message.
+    Q_PROPERTY(QString stripMessage READ stripMessage NOTIFY presentationChanged)
     Q_PROPERTY(QString profile READ profile NOTIFY profileChanged)
 
 public:
@@ -54,6 +57,8 @@ public:
     qreal notchWidth() const { return m_state.input.notchWidth; }
     bool canResizeReader() const;
     QString profile() const;
+    bool keepsStrip() const { return m_keepsStrip; }
+    QString stripMessage() const { return m_state.stripMessage; }
 
     // The reader size of the selected message: measured once per selection, then read from the cache.
     QSizeF readerSize() const;
@@ -63,6 +68,10 @@ public:
     // The height the panel's screen can show below its top edge; an open surface is cut to it.
     void setAvailableHeight(qreal height);
     qreal availableHeight() const { return m_availableHeight; }
+
+    // Set by the shell when nothing else of the app can be seen or clicked (no system tray): the
+    // collapsed strip then stays visible with nothing unread and shows a refresh error in its place.
+    void setKeepsStrip(bool keeps);
 
     void setAttachmentProbe(AttachmentProbe probe);
 
@@ -78,8 +87,10 @@ private:
         qreal contentWidth = 0;
         qreal contentHeight = 0;
         bool canResize = false;
+        QString stripMessage;
         friend bool operator==(const State& a, const State& b) {
             return a.presentation == b.presentation && a.compactWidth == b.compactWidth &&
+                   a.stripMessage == b.stripMessage && a.input.keepsStrip == b.input.keepsStrip &&
                    a.contentWidth == b.contentWidth && a.contentHeight == b.contentHeight &&
                    a.canResize == b.canResize && a.input.expanded == b.input.expanded &&
                    a.input.hasNotch == b.input.hasNotch && a.input.topInset == b.input.topInset &&
@@ -93,6 +104,7 @@ private:
 
     QPointer<Inbox> m_inbox;
     qreal m_availableHeight = NotchGeometryInput{}.availableHeight;
+    bool m_keepsStrip = false;
     State m_state;
     AttachmentProbe m_hasAttachments;
     // Which selection and which generation of `messages` the inbox's cached reader size belongs to; a

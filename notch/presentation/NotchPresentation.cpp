@@ -28,7 +28,10 @@ NotchPresentation::Phase NotchGeometryRules::phase(const NotchGeometryInput& in)
 qreal NotchGeometryRules::compactWidth(const NotchGeometryInput& in) {
     if (in.totalUnreadCount > 0)
         return in.notchWidth + 40;
-    return in.hasNotch ? in.notchWidth : 0;
+    if (in.keepsStrip && in.stripMessageWidth > 0)
+        return std::clamp(in.stripMessageWidth + stripMessageChrome, in.notchWidth,
+                          std::max(in.notchWidth, stripMaxWidth));
+    return in.hasNotch || in.keepsStrip ? in.notchWidth : 0;
 }
 
 qreal NotchGeometryRules::contentWidth(const NotchGeometryInput& in) {
@@ -53,7 +56,7 @@ qreal NotchGeometryRules::contentHeight(const NotchGeometryInput& in) {
 qreal NotchGeometryRules::height(const NotchGeometryInput& in) {
     if (in.expanded)
         return chromeHeight(in) + contentHeight(in);
-    if (in.totalUnreadCount == 0 && !in.hasNotch)
+    if (in.totalUnreadCount == 0 && !in.hasNotch && !in.keepsStrip)
         return 0;
     return in.topInset;
 }

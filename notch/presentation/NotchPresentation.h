@@ -43,6 +43,11 @@ struct NotchGeometryInput {
     // How far down from its top edge the screen can show the surface (its available area, without
     // docks and panels at the bottom). Unbounded until a screen is known.
     qreal availableHeight = std::numeric_limits<qreal>::infinity();
+    // The surface is the app's only visible part (no tray to find it by): the collapsed strip stays,
+    // notch-wide, with nothing unread, and grows to show `stripMessageWidth` of text (a refresh error
+    // such as an unreadable configuration) while nothing else is shown there. 0: no message.
+    bool keepsStrip = false;
+    qreal stripMessageWidth = 0;
 };
 
 // The collapsed and expanded sizes of the surface. An open surface taller than the screen can show is
@@ -68,4 +73,8 @@ public:
     static constexpr qreal listWidth = 400;
     static constexpr qreal listHeight = 352;
     static constexpr qreal previewHeight = 200;
+    // Room around a strip message: the icon (6 + 14 + 6) before it and 10 after it; the strip never
+    // grows wider than the list.
+    static constexpr qreal stripMessageChrome = 36;
+    static constexpr qreal stripMaxWidth = listWidth;
 };

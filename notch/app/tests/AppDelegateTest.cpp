@@ -99,6 +99,19 @@ private slots:
                  qreal(QGuiApplication::primaryScreen()->availableGeometry().height()));
     }
 
+    void withoutTrayTheEmptyStripStaysFindable() {
+        Fixture f; // no tray here: the menu is on the surface
+        QVERIFY(f.app->geometry()->keepsStrip());
+        QList<Message> read = f.inbox().messages();
+        for (Message& message : read)
+            message.unread = false;
+        f.inbox().setMessages(read);
+        f.collapse();
+        QCOMPARE(f.app->presentedSize(), QSizeF(140, 24)); // nothing unread, still there
+        f.pointer(QPointF(400, 10));
+        QVERIFY(f.inbox().expanded());
+    }
+
     void hoverOpensAndClosesOnTheClock() {
         Fixture f;
         f.collapse();

@@ -258,6 +258,53 @@ private slots:
         QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
     }
 
+    // Without a tray the strip is the only way to reach the app: it stays with nothing unread, and
+    // a refresh error takes the place of the count, the strip growing to show it (up to the list's width).
+    void stripWithoutTray_data() {
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<qreal>("message");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("nothing unread") << false << 0 << 0.0 << QSizeF(140, 24);
+        QTest::newRow("unread counts as before") << false << 3 << 0.0 << QSizeF(180, 24);
+        QTest::newRow("short message keeps the notch width") << false << 0 << 50.0 << QSizeF(140, 24);
+        QTest::newRow("message widens the strip") << false << 0 << 200.0 << QSizeF(236, 24);
+        QTest::newRow("long message stops at the list width") << false << 0 << 900.0 << QSizeF(400, 24);
+        QTest::newRow("open: as ever") << true << 0 << 200.0 << QSizeF(440, 402);
+    }
+    void stripWithoutTray() {
+        QFETCH(bool, expanded);
+        QFETCH(int, unread);
+        QFETCH(qreal, message);
+        QFETCH(QSizeF, size);
+        NotchGeometryInput in{expanded, false, false, false, 140, 24, unread};
+        in.keepsStrip = true;
+        in.stripMessageWidth = message;
+        QCOMPARE(NotchGeometryRules::presentation(in).size, size);
+    }
+
+    void stripMessageFollowsTheInbox() {
+        Inbox inbox(true);
+        inbox.setNotchWidth(140);
+        inbox.setTopInset(24);
+        NotchGeometry geometry(&inbox);
+        QCOMPARE(geometry.presentedSize(), QSizeF(0, 0));
+        const QString error = QStringLiteral("Could not read the Tavrin configuration file /home/u/.config/"
+                                             "tavrin/notch.json: No such file or directory.");
+        inbox.setConnectionError(error);
+        QCOMPARE(geometry.stripMessage(), QString()); // a tray shows the app: the strip stays as it was
+        QCOMPARE(geometry.presentedSize(), QSizeF(0, 0));
+        geometry.setKeepsStrip(true);
+        QCOMPARE(geometry.stripMessage(), error);
+        QCOMPARE(geometry.presentedSize(), QSizeF(400, 24));
+        inbox.setConnectionError(std::nullopt);
+        QCOMPARE(geometry.stripMessage(), QString());
+        QCOMPARE(geometry.presentedSize(), QSizeF(140, 24));
+        inbox.setConnectionError(error);
+        inbox.open();
+        QCOMPARE(geometry.stripMessage(), QString()); // the open list shows the error in its own row
+    }
+
     void surfaceOutline() {
         QVERIFY(NotchSurfacePath::path(QSizeF(-20, 100), 10, 30).isEmpty());
         QVERIFY(NotchSurfacePath::path(QSizeF(100, -1), 10, 30).isEmpty());

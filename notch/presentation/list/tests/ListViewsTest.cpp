@@ -2,6 +2,7 @@
 // live inbox that never syncs, whose loading and error texts the fixture sets.
 
 #include "Inbox.h"
+#include "NotchGeometry.h"
 
 #include <QQmlEngine>
 #include <QtPlugin>
@@ -18,6 +19,13 @@ public:
 
     Q_INVOKABLE QObject* demoInbox() { return adopt(new Inbox(false)); }
     Q_INVOKABLE QObject* liveInbox() { return adopt(new Inbox(true)); }
+
+    // The geometry the app computes over the inbox; `keepsStrip` as when there is no tray.
+    Q_INVOKABLE QObject* geometryFor(QObject* inbox, bool keepsStrip) {
+        auto* geometry = new NotchGeometry(as(inbox), inbox);
+        geometry->setKeepsStrip(keepsStrip);
+        return geometry;
+    }
 
     Q_INVOKABLE void setArrivalPeriod(QObject* inbox, int ms) {
         as(inbox)->setArrivalPeriod(std::chrono::milliseconds(ms));

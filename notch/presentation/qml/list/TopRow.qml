@@ -23,10 +23,13 @@ Item {
 
     readonly property bool expanded: inbox ? inbox.expanded : false
     readonly property int totalUnread: inbox ? inbox.totalUnreadCount : 0
-    readonly property bool present: inbox !== undefined && inbox !== null && (expanded || totalUnread > 0)
+    // Without a tray the collapsed strip stays with nothing unread, so the app can be found at all.
+    readonly property bool keepsStrip: geometry ? geometry.keepsStrip : false
+    readonly property bool emptyStrip: !expanded && totalUnread === 0
+    readonly property bool present: inbox !== undefined && inbox !== null && (expanded || totalUnread > 0 || keepsStrip)
     readonly property real rowHeight: !inbox ? 0
                                      : expanded ? inbox.topInset + 10
-                                     : (totalUnread > 0 || inbox.hasNotch) ? inbox.topInset : 0
+                                     : (totalUnread > 0 || inbox.hasNotch || keepsStrip) ? inbox.topInset : 0
     readonly property real horizontalPadding: expanded ? 20 : 6
     readonly property real spacing: expanded ? 8 : 2
 
@@ -79,7 +82,10 @@ Item {
         HoverHandler { id: rowHover }
         ToolTip.visible: rowHover.hovered && !indicator.hovered && !menuTracker.menuOpen
         ToolTip.delay: 800
-        ToolTip.text: "Click to keep open. Double-click to collapse."
+        // An error the strip had to cut short is read in full here.
+        readonly property string tip: stripMessage.visible ? stripMessage.text
+                                                           : "Click to keep open. Double-click to collapse."
+        ToolTip.text: tip
 
         Image {
             id: icon
@@ -121,6 +127,29 @@ Item {
             Accessible.ignored: true
         }
 
+        // What the strip says while it shows no count: why there is nothing (an unreadable
+        // configuration, a failed refresh). The list shows it in full with a way to retry.
+        Text {
+            id: stripMessage
+            objectName: "stripMessage"
+            anchors.left: icon.right
+            anchors.leftMargin: 6
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.emptyStrip && text !== ""
+            text: root.geometry ? root.geometry.stripMessage : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 10
+            font.weight: Font.Medium
+            color: ListRules.orange
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
+        }
+
         UnreadIndicator {
             id: indicator
             objectName: "unreadIndicator"
@@ -132,6 +161,8 @@ Item {
             reduceMotion: root.reduceMotion
             expanded: root.expanded
             tracker: menuTracker
+            // An empty strip has no count to show.
+            visible: !root.emptyStrip
         }
     }
 }

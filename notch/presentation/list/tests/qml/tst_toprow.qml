@@ -154,6 +154,33 @@ Item {
             verify(findChild(row, "topRow").visible)
         }
 
+        function test_stripStaysWithoutTrayAndShowsTheError() {
+            const inbox = Fixture.liveInbox()
+            inbox.topInset = 24
+            inbox.notchWidth = 140
+            const row = createTemporaryObject(rowComponent, host, { inbox: inbox,
+                                                                    geometry: Fixture.geometryFor(inbox, true) })
+            // Nothing unread: the strip is there to be found, with the icon and no count.
+            compare(row.implicitHeight, 24)
+            verify(findChild(row, "topRow").visible)
+            verify(shown(row, "rowIcon"))
+            verify(!shown(row, "unreadIndicator"))
+            verify(!shown(row, "stripMessage"))
+
+            const error = "Could not read the Tavrin configuration file /home/u/.config/tavrin/notch.json: No such file or directory."
+            Fixture.setConnectionError(inbox, error)
+            verify(shown(row, "stripMessage"))
+            compare(findChild(row, "stripMessage").text, error)
+            compare(findChild(row, "stripMessage").color, ListRules.orange)
+            compare(findChild(row, "topRow").tip, error)
+
+            // Open, the list has the error row; the strip's message goes.
+            inbox.open()
+            verify(!shown(row, "stripMessage"))
+            verify(shown(row, "unreadIndicator"))
+            compare(findChild(row, "topRow").tip, "Click to keep open. Double-click to collapse.")
+        }
+
         function test_reduceMotionCrossFadesTheCount() {
             const inbox = Fixture.demoInbox()
             const row = makeRow(inbox)
