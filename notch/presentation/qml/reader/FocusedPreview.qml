@@ -35,13 +35,14 @@ Item {
             color: "white"
         }
 
-        // At most three lines. Rich text ignores a line limit, so the excerpt is cut to the height of
-        // three of its lines: the first line, then two at the fixed line height.
+        // At most three whole lines. Rich text ignores a line limit, so the excerpt is cut to the height
+        // the same text style takes for exactly three lines: every line but the last is a full line
+        // height, the last only as tall as its glyphs, so a sum of line heights would slice or gap.
         Item {
             id: excerptFrame
             objectName: "previewExcerpt"
             readonly property real lineHeight: metrics.lineSpacing + 5
-            readonly property real maximumHeight: firstLine.implicitHeight + 2 * lineHeight
+            readonly property real maximumHeight: Math.ceil(threeLines.implicitHeight)
             readonly property bool cut: excerpt.implicitHeight > maximumHeight + 0.5
             readonly property alias text: excerpt.text
             width: parent.width
@@ -63,11 +64,13 @@ Item {
                 Accessible.name: preview.message ? ReaderSupport.excerptPlainText(preview.message.body) : ""
             }
             Text {
-                id: firstLine
+                id: threeLines
                 visible: false
-                text: "x"
+                text: "x<br>x<br>x"
                 textFormat: Text.RichText
                 font: excerpt.font
+                lineHeightMode: Text.FixedHeight
+                lineHeight: excerptFrame.lineHeight
             }
             FontMetrics {
                 id: metrics

@@ -271,6 +271,15 @@ Item {
             verify(end <= scroll.height && end > scroll.height - 20, "thread end at " + end)
         }
 
+        Component {
+            id: threeLineText
+            Text {
+                text: "one<br>two<br>three"
+                textFormat: Text.RichText
+                lineHeightMode: Text.FixedHeight
+            }
+        }
+
         function test_previewExcerpt_data() {
             return [
                 { tag: "attachment only", body: "```tavrin-files-v1\n[]\n```", lines: 0, spoken: "" },
@@ -295,7 +304,13 @@ Item {
                 compare(excerpt.cut, false)
             } else if (data.lines === 3) {
                 compare(excerpt.cut, true)
-                fuzzyCompare(excerpt.height, excerpt.maximumHeight, 0.01)
+                // Whole lines: as tall as three lines of the same style, glyphs of the third included.
+                const three = createTemporaryObject(threeLineText, reader, {
+                    "font.pixelSize": excerpt.children[0].font.pixelSize,
+                    lineHeight: excerpt.lineHeight
+                })
+                verify(excerpt.height >= three.implicitHeight, excerpt.height + " < " + three.implicitHeight)
+                verify(excerpt.height < three.implicitHeight + 1)
             }
         }
 
