@@ -36,6 +36,7 @@ class GlyphRenderTest : public QObject {
 
     QQuickView m_view;
     QList<Symbol> m_symbols;
+    QList<QPointF> m_clipped;
     QImage m_grab;
     qreal m_ratio = 1;
 
@@ -114,6 +115,24 @@ private slots:
                 }
             }
         }
+        // Below the table, one symbol of each file inside a container that clips all of it away.
+        if (column != 0) {
+            column = 0;
+            ++row;
+        }
+        for (const auto& [file, sizes] : tables) {
+            auto* box = new QQuickItem(m_view.contentItem());
+            box->setClip(true);
+            box->setPosition(QPointF(column * cell, row * cell));
+            box->setSize(QSizeF(1, 1));
+            QQuickItem* item = create(file, {{QStringLiteral("name"), m_symbols.first().name}, {QStringLiteral("size"), 20}});
+            QVERIFY(item);
+            item->setParentItem(box);
+            item->setParent(box);
+            item->setPosition(QPointF(pad, pad));
+            m_clipped.append(QPointF(column * cell + pad, row * cell + pad));
+            ++column;
+        }
         m_view.resize(int(8 * cell), int((row + 1) * cell));
         m_view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_view));
@@ -175,6 +194,22 @@ private slots:
                                                .arg(gotInk, 0, 'f', 1)
                                                .arg(ink, 0, 'f', 1)
                                                .arg(share, 0, 'f', 2)));
+    }
+
+    // A symbol its container clips away leaves no ink.
+    void clippedSymbolDrawsNothing() {
+        for (const QPointF& at : qAsConst(m_clipped)) {
+            Symbol s;
+            s.at = at;
+            const QImage got = drawn(s);
+            int lit = 0;
+            for (int y = 0; y < got.height(); ++y) {
+                for (int x = 0; x < got.width(); ++x)
+                    lit += qGray(got.pixel(x, y)) > 16;
+            }
+            QCOMPARE(lit, 0);
+        }
+        QCOMPARE(m_clipped.size(), 2);
     }
 };
 

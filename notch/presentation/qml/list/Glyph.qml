@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 
 // A small line symbol, described in a 16 x 16 box and drawn at `size`. A symbol with a filled form
 // ("….fill") is a solid disc in `color` with its line cut out in `cutColor`.
@@ -24,39 +23,56 @@ Item {
     })
 
     readonly property bool filled: name.endsWith(".fill")
-    readonly property real unit: size / 16
+    readonly property string path: paths[name] || ""
 
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
 
-    // The path is scaled, not the item: the shape is laid out at its real size, so every device pixel
-    // of a HiDPI screen gets its own sample. A hardware renderer draws shapes without antialiasing,
-    // hence the multisampled layer there; the software renderer antialiases shapes itself and loses
-    // the strokes of a layered shape at device pixel ratios above 1, so it draws them directly.
-    Shape {
-        width: glyph.size
-        height: glyph.size
-        readonly property bool hardware: GraphicsInfo.api !== GraphicsInfo.Software
-                                         && GraphicsInfo.api !== GraphicsInfo.Unknown
-        layer.enabled: hardware
-        layer.samples: 4
-        layer.smooth: true
+    onPathChanged: canvas.requestPaint()
+    onColorChanged: canvas.requestPaint()
+    onCutColorChanged: canvas.requestPaint()
+    onLineWidthChanged: canvas.requestPaint()
 
-        ShapePath {
-            scale: Qt.size(glyph.unit, glyph.unit)
-            strokeColor: "transparent"
-            fillColor: glyph.filled ? glyph.color : "transparent"
-            PathSvg { path: glyph.filled ? "M 16 8 A 8 8 0 1 1 0 8 A 8 8 0 1 1 16 8" : "" }
+    // Painted antialiased into an image of the screen's own pixels, which both scene graphs show the
+    // same way, clipped and repainted like any image. A canvas holds a whole number of points, so it
+    // gets the smallest size that is also a whole number of pixels (16 points for a 13-point symbol at
+    // 1.25) and the symbol keeps its exact size in its top-left corner. Shown pixel for pixel, the symbol
+    // stays sharp at fractional scales wherever the layout puts it; only a symbol caught turning is
+    // filtered.
+    Canvas {
+        id: canvas
+        readonly property real ratio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
+        readonly property int side: {
+            const first = Math.ceil(glyph.size - 1e-6);
+            for (let n = first; n < first + 64; ++n) {
+                if (Math.abs(n * ratio - Math.round(n * ratio)) < 1e-6)
+                    return n;
+            }
+            return first;
         }
-        ShapePath {
-            scale: Qt.size(glyph.unit, glyph.unit)
-            strokeColor: glyph.filled ? glyph.cutColor : glyph.color
-            strokeWidth: (glyph.filled ? glyph.lineWidth + 0.4 : glyph.lineWidth) * glyph.unit
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: glyph.paths[glyph.name] || "" }
+        width: side
+        height: side
+        smooth: glyph.rotation % 90 !== 0
+        onRatioChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.reset();
+            ctx.scale(glyph.size / 16, glyph.size / 16);
+            if (glyph.filled) {
+                ctx.fillStyle = glyph.color;
+                ctx.beginPath();
+                ctx.arc(8, 8, 8, 0, 2 * Math.PI);
+                ctx.fill();
+            }
+            if (glyph.path === "")
+                return;
+            ctx.strokeStyle = glyph.filled ? glyph.cutColor : glyph.color;
+            ctx.lineWidth = glyph.filled ? glyph.lineWidth + 0.4 : glyph.lineWidth;
+            ctx.lineCap = "round";
+            ctx.lineJoin = "round";
+            ctx.path = glyph.path;
+            ctx.stroke();
         }
     }
 }
