@@ -298,12 +298,35 @@ struct LibsecretVault::Impl {
         return found;
     }
 
-    // The secret at `path`; null with status 0 when the service has no unlocked item there.
+    // The secret at `path`; status 0 when the service has no unlocked item there. One GetSecrets
+    // call on the connection, decoded with the session libsecret opened.
     Result<std::string> secretAt(const std::string& path) {
         BoundedCall call(watchdog, timeout);
         GError* error = nullptr;
-        SecretValue* value =
-            secret_service_get_secret_for_dbus_path_sync(service, path.c_str(), call.cancellable(), &error);
+        SecretValue* value = nullptr;
+        const gchar* session = secret_service_get_session_dbus_path(service);
+        if (session == nullptr) {
+            value = secret_service_get_secret_for_dbus_path_sync(service, path.c_str(), call.cancellable(),
+                                                                 &error);
+        } else {
+            const gchar* paths[] = {path.c_str(), nullptr};
+            GVariant* reply = g_dbus_connection_call_sync(
+                g_dbus_proxy_get_connection(G_DBUS_PROXY(service)),
+                g_dbus_proxy_get_name(G_DBUS_PROXY(service)),
+                g_dbus_proxy_get_object_path(G_DBUS_PROXY(service)), "org.freedesktop.Secret.Service",
+                "GetSecrets", g_variant_new("(^aoo)", paths, session), G_VARIANT_TYPE("(a{o(oayays)})"),
+                G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, call.cancellable(), &error);
+            if (reply != nullptr) {
+                GVariant* secrets = g_variant_get_child_value(reply, 0);
+                GVariant* encoded = g_variant_lookup_value(secrets, path.c_str(), G_VARIANT_TYPE("(oayays)"));
+                if (encoded != nullptr) {
+                    value = secret_service_decode_dbus_secret(service, encoded);
+                    g_variant_unref(encoded);
+                }
+                g_variant_unref(secrets);
+                g_variant_unref(reply);
+            }
+        }
         if (value == nullptr)
             return VaultError::keychain(error != nullptr ? statusOf(error) : 0);
         gsize length = 0;

@@ -159,8 +159,10 @@ async function run(label, { url, token, account, toolName }) {
   return { label, ...results };
 }
 
-function storeRead(account) {
-  return runProcess(PROBE, [VAULT_SERVICE, account, '1000'], { env: process.env }).then((r) => {
+// One secret-store read, timed back to back and under the serve loop's own spacing (a POST to the
+// same endpoint and a line through a pipe between reads); see StoreReadProbe.cpp.
+function storeRead(account, url, token, toolName) {
+  return runProcess(PROBE, [VAULT_SERVICE, account, String(CALLS), url, token, toolName], { env: process.env }).then((r) => {
     if (r.status !== 0) throw new Error(`store read probe failed: ${r.stderr}`);
     return JSON.parse(r.stdout.toString());
   });
@@ -173,9 +175,16 @@ async function storeCredential(account, record) {
   if ((await done) !== 0) throw new Error('mcp-bridge store failed');
 }
 
-function report(r, read) {
+// The goals: median and p99 against mcp-remote (the median goal differs per server), and the
+// bridge's added cost over the direct client against one loop-spaced store read + 0.2 ms.
+function report(r) {
   const f = (x, d = 3) => x.toFixed(d);
+  const read = r.read;
   console.log(`\n${r.label} (${CALLS} sequential tools/call)`);
+  console.log(
+    `one secret-store read: median ${f(read.spacedMedianUs / 1000)} ms, p99 ${f(read.spacedP99Us / 1000)} ms under the loop's spacing ` +
+      `(${f(read.betweenMedianUs / 1000)} ms between reads); back to back ${f(read.tightMedianUs / 1000)} ms, p99 ${f(read.tightP99Us / 1000)} ms`,
+  );
   console.log('client        median ms   p99 ms   start-up ms   peak RSS MiB');
   for (const [name, m] of [['direct', r.direct], ['mcp-bridge', r.bridge], ['mcp-remote', r.mcpRemote]]) {
     console.log(
@@ -183,13 +192,13 @@ function report(r, read) {
     );
   }
   const added = r.bridge.median - r.direct.median;
-  const budget = read.medianUs / 1000 + 0.2;
+  const budget = read.spacedMedianUs / 1000 + 0.2;
   console.log(`ratio median bridge/direct      ${f(r.bridge.median / r.direct.median, 2)}`);
-  console.log(`ratio median bridge/mcp-remote  ${f(r.bridge.median / r.mcpRemote.median, 2)}  (goal <= 1)`);
-  console.log(`ratio p99    bridge/mcp-remote  ${f(r.bridge.p99 / r.mcpRemote.p99, 2)}`);
+  console.log(`ratio median bridge/mcp-remote  ${f(r.bridge.median / r.mcpRemote.median, 2)}  (goal <= ${r.medianGoal})`);
+  console.log(`ratio p99    bridge/mcp-remote  ${f(r.bridge.p99 / r.mcpRemote.p99, 2)}  (goal <= 1)`);
   console.log(`ratio start-up bridge/mcp-remote ${f(r.bridge.startup / r.mcpRemote.startup, 3)}  (goal <= 0.1)`);
   console.log(`ratio peak RSS bridge/mcp-remote ${f(r.bridge.rss / r.mcpRemote.rss, 3)}  (goal <= 0.2)`);
-  console.log(`bridge added cost ${f(added)} ms vs one store read + 0.2 ms = ${f(budget)} ms  (ratio ${f(added / budget, 2)}, goal <= 1)`);
+  console.log(`bridge added cost ${f(added)} ms vs one loop-spaced store read + 0.2 ms = ${f(budget)} ms  (ratio ${f(added / budget, 2)}, goal <= 1)`);
 }
 
 async function main() {
@@ -209,9 +218,10 @@ async function main() {
     refreshToken: 'bench-refresh-token',
     origin: minimalUrl,
   });
-  const read = await storeRead(account);
-  console.log(`one secret-store read (kept connection): median ${(read.medianUs / 1000).toFixed(3)} ms, p99 ${(read.p99Us / 1000).toFixed(3)} ms`);
-  runs.push(await run('minimal JSON-RPC server', { url: `${minimalUrl}/mcp`, token: 'bench-access-token', account, toolName: 'echo' }));
+  const minimalRun = await run('minimal JSON-RPC server', { url: `${minimalUrl}/mcp`, token: 'bench-access-token', account, toolName: 'echo' });
+  minimalRun.read = await storeRead(account, `${minimalUrl}/mcp`, 'bench-access-token', 'echo');
+  minimalRun.medianGoal = 0.6;
+  runs.push(minimalRun);
   minimal.stdin.end();
 
   // 2. The local service's SDK server, with a connection made the way a user makes one.
@@ -222,11 +232,14 @@ async function main() {
     const entry = JSON.parse(connected.stdout.toString());
     const headers = await runProcess(BRIDGE, ['headers', entry.id], { env: process.env });
     const token = JSON.parse(headers.stdout.toString()).Authorization.slice('Bearer '.length);
-    runs.push(await run('local service (SDK server)', { url: `${svc.url}/mcp`, token, account: entry.id, toolName: 'list_focused_messages' }));
+    const serviceRun = await run('local service (SDK server)', { url: `${svc.url}/mcp`, token, account: entry.id, toolName: 'list_focused_messages' });
+    serviceRun.read = await storeRead(entry.id, `${svc.url}/mcp`, token, 'list_focused_messages');
+    serviceRun.medianGoal = 1;
+    runs.push(serviceRun);
   } finally {
     await svc.stop();
   }
-  for (const r of runs) report(r, read);
+  for (const r of runs) report(r);
 }
 
 main().catch((err) => {
