@@ -25,6 +25,7 @@ set(_list_qml
   qml/list/FilterBar.qml
   qml/list/FilterMenu.qml
   qml/list/FocusButton.qml
+  qml/list/FocusRing.qml
   qml/list/Glyph.qml
   qml/list/IconButton.qml
   qml/list/LabelChip.qml

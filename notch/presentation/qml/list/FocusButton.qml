@@ -6,6 +6,11 @@ import TavrinNotch
 AbstractButton {
     id: focusButton
 
+    // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+    FocusRing { target: focusButton }
+    Keys.onReturnPressed: focusButton.clicked()
+    Keys.onEnterPressed: focusButton.clicked()
+
     property Inbox inbox
     // The message the button acts on (a card passes `cardFocusTarget`).
     property var message

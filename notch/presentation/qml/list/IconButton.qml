@@ -5,6 +5,11 @@ import QtQuick.Controls.Basic
 AbstractButton {
     id: button
 
+    // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+    FocusRing { target: button }
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
     property string symbol
     property real symbolSize: 13
     property color symbolColor: "white"

@@ -7,6 +7,11 @@ import TavrinNotch
 AbstractButton {
     id: labelFilter
 
+    // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+    FocusRing { target: labelFilter }
+    Keys.onReturnPressed: labelFilter.clicked()
+    Keys.onEnterPressed: labelFilter.clicked()
+
     property Inbox inbox
     property MenuTracker tracker: null
     readonly property string current: inbox ? inbox.label : "All labels"

@@ -43,6 +43,11 @@ Item {
         // Title block: the same label either opens the scope menu or goes back to the list.
         AbstractButton {
             id: titleButton
+
+            // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+            FocusRing { target: titleButton }
+            Keys.onReturnPressed: titleButton.clicked()
+            Keys.onEnterPressed: titleButton.clicked()
             objectName: header.messageSelected ? "backButton" : "titleButton"
             Layout.fillWidth: false
             Layout.maximumWidth: header.width - 28 - 8 - (searchGroup.visible ? searchGroup.width + 8 : 0) - 4 - 8
@@ -159,10 +164,15 @@ Item {
 
                 TextField {
                     id: field
+
+                    // Keyboard: a ring while Tab put the focus here.
+                    FocusRing { target: field }
                     objectName: "searchField"
                     width: 116
                     height: 28
                     enabled: header.searchVisible
+                    // Hidden, it is no stop for Tab.
+                    activeFocusOnTab: header.searchVisible
                     visible: header.searchVisible || fieldFrame.width > 0
                     Accessible.ignored: !header.searchVisible
                     Accessible.name: "Search messages"

@@ -18,6 +18,7 @@ Item {
     required property int memberCount
     required property string latestSubject
     required property message focusTarget
+    required property int index
 
     readonly property bool personal: inbox ? inbox.scope === "personal" : true
     readonly property string subject: message.kind === "Direct" && memberCount > 0 ? latestSubject : message.subject
@@ -28,6 +29,20 @@ Item {
     readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
 
     implicitHeight: Math.max(column.implicitHeight, focusButton.implicitHeight)
+
+    // Up and Down move the keyboard from card to card, keeping the focused card in view.
+    function focusRow() { rowButton.forceActiveFocus(Qt.TabFocusReason) }
+    function moveKeyboard(step) {
+        const view = card.ListView.view
+        const target = card.index + step
+        if (!view || target < 0 || target >= view.count)
+            return
+        view.currentIndex = target
+        view.positionViewAtIndex(target, ListView.Contain)
+        const next = view.itemAtIndex(target)
+        if (next)
+            next.focusRow()
+    }
 
     // What a screen reader says for the row: the visible texts in reading order.
     function spokenSummary(message, unread, subject, metadataTexts) {
@@ -54,6 +69,13 @@ Item {
 
         AbstractButton {
             id: rowButton
+
+            // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+            FocusRing { target: rowButton }
+            Keys.onReturnPressed: rowButton.clicked()
+            Keys.onEnterPressed: rowButton.clicked()
+            Keys.onUpPressed: card.moveKeyboard(-1)
+            Keys.onDownPressed: card.moveKeyboard(1)
             objectName: "rowButton"
             width: parent.width
             padding: 11

@@ -5,6 +5,11 @@ import QtQuick.Controls.Basic
 AbstractButton {
     id: button
 
+    // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+    FocusRing { target: button }
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
     hoverEnabled: true
     padding: 2
     Accessible.role: Accessible.Button

@@ -28,6 +28,11 @@ Item {
 
     AbstractButton {
         id: menuButton
+
+        // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+        FocusRing { target: menuButton }
+        Keys.onReturnPressed: menuButton.clicked()
+        Keys.onEnterPressed: menuButton.clicked()
         objectName: "teamLabelButton"
         visible: !control.live
         padding: 0

@@ -7,6 +7,11 @@ import TavrinNotch
 AbstractButton {
     id: unreadIndicator
 
+    // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+    FocusRing { target: unreadIndicator }
+    Keys.onReturnPressed: unreadIndicator.clicked()
+    Keys.onEnterPressed: unreadIndicator.clicked()
+
     property Inbox inbox
     property color focusPink
     property bool reduceMotion

@@ -6,6 +6,11 @@ import TavrinNotch
 AbstractButton {
     id: tab
 
+    // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+    FocusRing { target: tab; radius: height / 2 }
+    Keys.onReturnPressed: tab.clicked()
+    Keys.onEnterPressed: tab.clicked()
+
     property color tint: "white"
     property bool selected: false
 

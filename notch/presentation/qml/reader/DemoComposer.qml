@@ -26,6 +26,9 @@ Rectangle {
 
     TextField {
         id: field
+
+        // Keyboard: a ring while Tab put the focus here.
+        FocusRing { target: field }
         objectName: "demoReplyField"
         x: 10
         anchors.verticalCenter: parent.verticalCenter
@@ -45,6 +48,11 @@ Rectangle {
 
     AbstractButton {
         id: addButton
+
+        // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+        FocusRing { target: addButton }
+        Keys.onReturnPressed: addButton.clicked()
+        Keys.onEnterPressed: addButton.clicked()
         objectName: "addDemoReplyButton"
         anchors.right: parent.right
         anchors.rightMargin: 10

@@ -75,6 +75,11 @@ Item {
 
     AbstractButton {
         id: resize
+
+        // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+        FocusRing { target: resize }
+        Keys.onReturnPressed: resize.clicked()
+        Keys.onEnterPressed: resize.clicked()
         objectName: "resizeButton"
         visible: header.canResize
         anchors.right: parent.right

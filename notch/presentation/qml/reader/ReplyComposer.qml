@@ -80,6 +80,11 @@ Column {
 
         AbstractButton {
             id: sendButton
+
+            // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+            FocusRing { target: sendButton }
+            Keys.onReturnPressed: sendButton.clicked()
+            Keys.onEnterPressed: sendButton.clicked()
             objectName: "sendReplyButton"
             anchors.right: parent.right
             anchors.rightMargin: 10

@@ -55,6 +55,11 @@ Item {
 
     AbstractButton {
         id: download
+
+        // Keyboard: a ring while Tab put the focus here; Return and Enter press it like Space.
+        FocusRing { target: download }
+        Keys.onReturnPressed: download.clicked()
+        Keys.onEnterPressed: download.clicked()
         objectName: "downloadVisualization"
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -1,6 +1,7 @@
 """What a screen-reader user gets from the list views: reads the accessibility tree of the preview
 window over AT-SPI, checks names, descriptions and actions, and drives controls by their Press action."""
 
+import subprocess
 import sys
 import time
 
@@ -100,5 +101,42 @@ wait_for(app, "Focused 1")
 press(shown(app)["Focused 1"])
 wait_for(app, "Inbox")
 press(shown(app)["Inbox"])
+
+# The keyboard reaches every control in reading order: Tab forward, Shift+Tab back.
+def focused(app):
+    for node in nodes(app):
+        try:
+            if node.getState().contains(pyatspi.STATE_FOCUSED) and node.name:
+                return node.name
+        except Exception:
+            pass
+    return None
+
+
+def key(name):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+    time.sleep(0.25)
+
+
+# Keyboard input goes to the window under the pointer (no window manager here).
+subprocess.run(["xdotool", "mousemove", "280", "470"], check=True)
+order = []
+for _ in range(9):
+    key("Tab")
+    order.append(focused(app))
+print("Tab order:", order)
+expected = ["2 unread Personal inbox, 2 in other inboxes", "Personal inbox", "Search messages", "Collapse inbox",
+            "Inbox", "Focused 1", "Message labels: All labels", "Filter messages"]
+start = order.index(expected[0]) if expected[0] in order else -1
+expect(start >= 0 and order[start:start + len(expected)] == expected, f"Tab goes {order}")
+after = order[start + len(expected)] if start + len(expected) < len(order) else None
+# Then the cards, the focused one first (it was focused above).
+expect(after is not None and after.startswith("Tomas Reed, "), f"after the filters Tab goes to {after!r}")
+key("shift+Tab")
+expect(focused(app) == "Filter messages", f"Shift+Tab goes to {focused(app)!r}")
+# Return presses the focused control: the filter menu opens.
+key("Return")
+wait_for(app, "All messages")
+key("Escape")
 
 print("accessibility tree ok")

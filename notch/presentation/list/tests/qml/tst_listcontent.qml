@@ -292,6 +292,55 @@ Item {
             compare(inbox.visible.at(0).category, "Design")
         }
     
+        // Tab and Shift+Tab walk the controls with a ring on the focused one (none for a click's
+        // focus); Return presses; Up and Down move between cards.
+        function test_keyboard() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+            const ring = item => child(item, "focusRing").visible
+            const inboxTab = child(content, "tabInbox")
+            const directTab = child(content, "tabDirect")
+            const focusedTab = child(content, "tabFocused")
+
+            inboxTab.forceActiveFocus(Qt.TabFocusReason)
+            verify(ring(inboxTab))
+            verify(!directTab.visible) // the personal inbox has no DMs tab: Tab passes it by
+            keyClick(Qt.Key_Tab)
+            verify(focusedTab.activeFocus)
+            verify(ring(focusedTab))
+            verify(!ring(inboxTab))
+            keyClick(Qt.Key_Tab)
+            verify(child(content, "labelFilter").activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(child(content, "filterButton").activeFocus)
+            keyClick(Qt.Key_Backtab)
+            verify(child(content, "labelFilter").activeFocus)
+
+            focusedTab.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(inbox.filter, "focused")
+            keyClick(Qt.Key_Space)
+            inboxTab.forceActiveFocus(Qt.MouseFocusReason)
+            verify(!ring(inboxTab)) // a click needs no ring
+            keyClick(Qt.Key_Enter)
+            compare(inbox.filter, "all")
+
+            const rows = cards(content)
+            verify(rows.length >= 2)
+            const first = child(rows[0], "rowButton")
+            const second = child(rows[1], "rowButton")
+            first.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Down)
+            verify(second.activeFocus)
+            verify(ring(second))
+            keyClick(Qt.Key_Up)
+            verify(first.activeFocus)
+            keyClick(Qt.Key_Up) // already the first: stays
+            verify(first.activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(inbox.selectedID, rows[0].message.id)
+        }
+
         function test_liveCards() {
             const inbox = Fixture.liveInbox()
             Fixture.setLoading(inbox, false)
