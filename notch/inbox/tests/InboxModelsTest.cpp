@@ -1,0 +1,316 @@
+// The list models: they stay consistent under the item model tester, always hold what the inbox's
+// derived lists say, and signal only the rows that changed.
+
+#include "Inbox.h"
+#include "InboxListModels.h"
+#include "LiveFixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace fixtures;
+
+namespace {
+
+// Every signal a view follows, counted.
+struct Signals {
+    explicit Signals(QAbstractItemModel* model)
+        : inserted(model, &QAbstractItemModel::rowsInserted), removed(model, &QAbstractItemModel::rowsRemoved),
+          moved(model, &QAbstractItemModel::rowsMoved), changed(model, &QAbstractItemModel::dataChanged),
+          reset(model, &QAbstractItemModel::modelReset) {}
+
+    // "inserted removed moved changed reset"
+    QString summary() const {
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(inserted.size())
+            .arg(removed.size())
+            .arg(moved.size())
+            .arg(changed.size())
+            .arg(reset.size());
+    }
+    void clear() {
+        inserted.clear();
+        removed.clear();
+        moved.clear();
+        changed.clear();
+        reset.clear();
+    }
+
+    QSignalSpy inserted;
+    QSignalSpy removed;
+    QSignalSpy moved;
+    QSignalSpy changed;
+    QSignalSpy reset;
+};
+
+// Label rows written as "label" or "label=colour".
+QList<LabelRow> labelRows(const QStringList& texts) {
+    QList<LabelRow> rows;
+    for (const QString& text : texts) {
+        const QStringList parts = text.split(QLatin1Char('='));
+        rows.append(LabelRow{parts.value(0), parts.value(1)});
+    }
+    return rows;
+}
+
+QStringList labelTexts(const LabelListModel& model) {
+    QStringList texts;
+    for (const LabelRow& row : model.rows())
+        texts.append(row.color.isEmpty() ? row.label : row.label + QLatin1Char('=') + row.color);
+    return texts;
+}
+
+QList<QUuid> ids(const QList<Message>& messages) {
+    QList<QUuid> out;
+    for (const Message& message : messages)
+        out.append(message.id);
+    return out;
+}
+
+QList<QUuid> ids(const MessageListModel& model) {
+    QList<QUuid> out;
+    for (const MessageRow& row : model.rows())
+        out.append(row.message.id);
+    return out;
+}
+
+// The models hold exactly what the inbox's derived lists say, in the same order.
+void verifyModelsMatch(Inbox& inbox) {
+    QCOMPARE(ids(*inbox.visibleModel()), ids(inbox.visible()));
+    QCOMPARE(ids(*inbox.focusedModel()), ids(inbox.focusedMessages()));
+    QStringList scopes;
+    for (const ScopeRow& row : inbox.scopeModel()->rows()) {
+        scopes.append(row.scope);
+        QCOMPARE(row.unreadCount, inbox.unreadCount(InboxScope(row.scope)));
+    }
+    QStringList sorted;
+    for (const InboxScope& scope : inbox.sortedScopes())
+        sorted.append(scope.rawValue);
+    QCOMPARE(scopes, sorted);
+    QStringList labels;
+    for (const LabelRow& row : inbox.labelModel()->rows())
+        labels.append(row.label);
+    QCOMPARE(labels, inbox.labels());
+    for (int i = 0; i < inbox.visibleModel()->rowCount(); ++i) {
+        const Message shown = inbox.visibleModel()->at(i);
+        QCOMPARE(inbox.visibleModel()->rows()[i].cardFocused, inbox.cardIsFocused(shown));
+        QCOMPARE(inbox.visibleModel()->rows()[i].focusTarget.id, inbox.cardFocusTarget(shown).id);
+    }
+}
+
+// A local change waiting for the service's answer.
+struct HeldChange {
+    QString remoteID;
+    std::function<void(InboxCommandOutcome)> done;
+};
+
+// Keeps every local change queued: the projection shows it, nothing is confirmed or dropped yet.
+void holdChanges(Inbox& inbox, std::vector<HeldChange>& held) {
+    inbox.saveLocalChange = [&held](const QString&, const QString& remoteID,
+                                    std::function<void(InboxCommandOutcome)> done) {
+        held.push_back(HeldChange{remoteID, std::move(done)});
+    };
+}
+
+// Answers the held changes one by one, as the service confirming each for account "me".
+void confirmHeld(std::vector<HeldChange>& held) {
+    while (!held.empty()) {
+        const HeldChange change = held.front();
+        held.erase(held.begin());
+        const QByteArray answer =
+            QStringLiteral("{\"saved\":true,\"id\":\"%1\",\"account\":{\"id\":\"me\",\"provider\":\"x\","
+                           "\"origin\":\"https://a.example\"}}")
+                .arg(change.remoteID)
+                .toUtf8();
+        change.done(InboxCommandOutcome{answer, QString()});
+    }
+}
+
+} // namespace
+
+class InboxModelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keyedRowsSignalOnlyWhatChanged_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("expected"); // inserted removed moved changed reset
+        const QStringList abcde{"a", "b", "c", "d", "e"};
+        QTest::newRow("nothing changed") << abcde << abcde << "0 0 0 0 0";
+        QTest::newRow("one arrives in front") << abcde << QStringList{"n", "a", "b", "c", "d", "e"} << "1 0 0 0 0";
+        QTest::newRow("two arrive together") << abcde << QStringList{"a", "b", "x", "y", "c", "d", "e"} << "1 0 0 0 0";
+        QTest::newRow("one leaves") << abcde << QStringList{"a", "b", "d", "e"} << "0 1 0 0 0";
+        QTest::newRow("one changes") << abcde << QStringList{"a", "b", "c=#ff0000", "d", "e"} << "0 0 0 1 0";
+        QTest::newRow("one moves to the top") << abcde << QStringList{"d", "a", "b", "c", "e"} << "0 0 1 0 0";
+        QTest::newRow("the top one moves back") << QStringList{"d", "a", "b", "c", "e"} << abcde << "0 0 1 0 0";
+        QTest::newRow("moves, leaves, arrives and changes")
+            << abcde << QStringList{"e", "n", "a=#00ff00", "c", "b"} << "1 1 2 1 0";
+        QTest::newRow("from nothing") << QStringList{} << abcde << "1 0 0 0 0";
+        QTest::newRow("to nothing") << abcde << QStringList{} << "0 1 0 0 0";
+        QTest::newRow("a key given twice starts over") << abcde << QStringList{"a", "a"} << "0 0 0 0 1";
+    }
+    void keyedRowsSignalOnlyWhatChanged() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, expected);
+        LabelListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(labelRows(before));
+        Signals seen(&model);
+        model.setRows(labelRows(after));
+        QCOMPARE(labelTexts(model), after);
+        QCOMPARE(seen.summary(), expected);
+    }
+
+    // Any reordering, with rows coming and going, ends in exactly the new list; the tester checks every
+    // step on the way.
+    void randomChangesEndInTheNewList() {
+        LabelListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QRandomGenerator random(12);
+        QStringList current;
+        for (int round = 0; round < 300; ++round) {
+            QStringList next;
+            for (int key = 0; key < 40; ++key) {
+                if (random.bounded(3) != 0)
+                    next.append(QStringLiteral("k%1").arg(key) +
+                                (random.bounded(5) == 0 ? QStringLiteral("=#%1").arg(round, 6, 10, QLatin1Char('0'))
+                                                        : QString()));
+            }
+            for (qsizetype i = next.size() - 1; i > 0; --i) {
+                if (random.bounded(4) == 0)
+                    next.swapItemsAt(i, random.bounded(int(i)));
+            }
+            model.setRows(labelRows(next));
+            QCOMPARE(labelTexts(model), next);
+            current = next;
+        }
+    }
+
+    // Menus filled by an Instantiator do not follow moves: a scope that changes place is taken out and put
+    // back in, alone.
+    void scopeRowsMoveAsRemoveAndInsert() {
+        ScopeListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows({{"a", "A", "A", 0}, {"b", "B", "B", 0}, {"c", "C", "C", 0}});
+        Signals seen(&model);
+        model.setRows({{"c", "C", "C", 3}, {"a", "A", "A", 0}, {"b", "B", "B", 0}});
+        QCOMPARE(seen.summary(), QStringLiteral("1 1 0 0 0"));
+        QCOMPARE(model.scopeAt(0), QStringLiteral("c"));
+        QCOMPARE(model.rows().first().unreadCount, 3);
+    }
+
+    // A demo inbox driven through every list input keeps all its models equal to the derived lists.
+    void demoModelsFollowEveryInput() {
+        Inbox inbox(false);
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (QAbstractItemModel* model :
+             std::initializer_list<QAbstractItemModel*>{inbox.visibleModel(), inbox.focusedModel(), inbox.scopeModel(),
+                                                        inbox.labelModel()})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        verifyModelsMatch(inbox);
+        const QList<std::function<void()>> steps{
+            [&] { inbox.toggleFocus(inbox.visible().last()); },
+            [&] { inbox.select(inbox.visible().first()); },
+            [&] { inbox.simulate(InboxScope::personal()); },
+            [&] { inbox.setFilter(InboxFilter::unread); },
+            [&] { inbox.setFilter(InboxFilter::focused); },
+            [&] { inbox.setFilter(InboxFilter::all); },
+            [&] { inbox.setQuery(QStringLiteral("launch")); },
+            [&] { inbox.setQuery(QString()); },
+            [&] { inbox.setLabel(QStringLiteral("Needs response")); },
+            [&] { inbox.switchScope(InboxScope::demoTeam()); },
+            [&] { inbox.simulate(InboxScope::demoTeam()); },
+            [&] { inbox.setTeamLabel(QStringLiteral("Design"), inbox.visible().first().id); },
+            [&] { inbox.setKind(ConversationKind::thread); },
+            [&] { inbox.toggleFocus(inbox.visible().first()); },
+            [&] { inbox.switchScope(InboxScope::personal()); },
+            [&] { inbox.toggleFocus(inbox.focusedMessages().first()); },
+        };
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            steps[i]();
+            verifyModelsMatch(inbox);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("after step %1").arg(i)));
+        }
+    }
+
+    // What a view over the live list is told: one row per arrival, read mark, focus change or leaving
+    // message, and nothing at all for a refresh that brings the same inbox.
+    void liveListSignalsOneRowPerChange() {
+        Inbox inbox(true);
+        std::vector<HeldChange> held;
+        holdChanges(inbox, held);
+        QList<LiveMessage> messages = manyMessages(200);
+        messages[10].unread = true;
+        inbox.apply(snapshot(messages));
+        QCOMPARE(inbox.visibleModel()->rowCount(), 200);
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{
+                 inbox.visibleModel(), inbox.focusedModel(), inbox.scopeModel(), inbox.labelModel(),
+                 inbox.readerRowModel(), inbox.conversationRowModel()})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        Signals list(inbox.visibleModel());
+        QSignalSpy listChanged(&inbox, &Inbox::listChanged);
+        QSignalSpy counts(&inbox, &Inbox::countsChanged);
+        QSignalSpy written(&inbox, &Inbox::messagesChanged);
+
+        inbox.apply(snapshot(messages));
+        QCOMPARE(list.summary(), QStringLiteral("0 0 0 0 0"));
+        QCOMPARE(written.size(), 0);
+        QCOMPARE(counts.size(), 0);
+        QCOMPARE(listChanged.size(), 0);
+
+        messages.prepend(wire(QStringLiteral("new"), QStringLiteral("personal"), true));
+        inbox.apply(snapshot(messages));
+        QCOMPARE(list.summary(), QStringLiteral("1 0 0 0 0"));
+        QCOMPARE(list.inserted.first().at(1).toInt(), 0);
+        QCOMPARE(listChanged.size(), 1); // once per snapshot, not once per field it sets
+        verifyModelsMatch(inbox);
+
+        list.clear();
+        const Message unread = inbox.visibleModel()->at(11);
+        QVERIFY(unread.unread);
+        inbox.select(unread);
+        QCOMPARE(list.summary(), QStringLiteral("0 0 0 1 0"));
+        QCOMPARE(list.changed.first().at(0).toModelIndex().row(), 11);
+        QVERIFY(!inbox.visibleModel()->rows()[11].message.unread);
+
+        list.clear();
+        inbox.toggleFocus(inbox.visibleModel()->at(50));
+        QCOMPARE(list.summary(), QStringLiteral("0 0 1 1 0"));
+        QCOMPARE(inbox.visibleModel()->at(0).id, fixtures::localID(QStringLiteral("r49")));
+        QVERIFY(inbox.visibleModel()->rows()[0].cardFocused);
+        verifyModelsMatch(inbox);
+
+        // The changes are confirmed, and the service's next snapshot agrees with them.
+        confirmHeld(held);
+        QCOMPARE(inbox.actionError(), std::nullopt);
+        QVERIFY(inbox.changes().isEmpty());
+        messages[50].focused = true;
+        messages[11].unread = false;
+        list.clear();
+        written.clear();
+        inbox.apply(snapshot(messages));
+        QCOMPARE(written.size(), 0);
+        QCOMPARE(list.summary(), QStringLiteral("0 0 0 0 0"));
+
+        const QString leaving = messages[120].id;
+        messages.removeAt(120);
+        inbox.apply(snapshot(messages));
+        QCOMPARE(list.summary(), QStringLiteral("0 1 0 0 0"));
+        QCOMPARE(inbox.visibleModel()->indexOf(uuidString(fixtures::localID(leaving))), -1);
+        verifyModelsMatch(inbox);
+    }
+};
+
+QTEST_GUILESS_MAIN(InboxModelsTest)
+#include "InboxModelsTest.moc"
