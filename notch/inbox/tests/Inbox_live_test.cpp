@@ -347,6 +347,35 @@ private slots:
         QCOMPARE(inbox->messages().size(), count);
     }
 
+    // The first refresh failing still ends the loading state, so the views show why instead of waiting.
+    void loadingEndsAfterAFailedRefresh() {
+        service->dev("POST", "/faults", {{"mode", "exit"}, {"status", 4}, {"text", "Account suspended."},
+                                         {"command", "snapshot"}});
+        QVERIFY(inbox->loading());
+        inbox->refresh();
+        QTRY_VERIFY(inbox->connectionError());
+        QVERIFY(!inbox->loading());
+    }
+
+    // A failure answered for a snapshot asked for before a change was queued is dropped like a success
+    // would be: the inbox on screen stays, and no error shows.
+    void failedSnapshotOlderThanAQueuedChangeIsDropped() {
+        inbox->setToolTimeout(1s);
+        inbox->refresh();
+        QTRY_VERIFY(!inbox->loading());
+        const qsizetype count = inbox->messages().size();
+        service->dev("DELETE", "/calls");
+        service->dev("POST", "/faults", {{"mode", "hang"}, {"command", "snapshot"}});
+        inbox->refresh();
+        QTRY_COMPARE(service->calls("snapshot").size(), 1);
+        inbox->toggleFocus(*byRemoteID(*inbox, "rec-104"));
+        QTRY_VERIFY(!inbox->drainingChanges());
+        QTest::qWait(1500); // the hung snapshot is stopped and answers with a failure
+        QCOMPARE(inbox->connectionError(), std::nullopt);
+        QCOMPARE(inbox->messages().size(), count);
+        QVERIFY(inbox->focusedIDs().contains(localID("rec-104")));
+    }
+
     // Fifty megabytes of snapshot are read whole and decode.
     void largeSnapshotIsReadWhole() {
         inbox->refresh();

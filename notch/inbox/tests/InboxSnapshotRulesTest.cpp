@@ -1,0 +1,164 @@
+// What applying a snapshot, focusing and sending do to a live inbox, without a tool: snapshots are
+// applied directly and local changes are answered by the test.
+
+#include "Inbox.h"
+#include "LiveFixtures.h"
+
+#include <QTest>
+
+using namespace fixtures;
+
+namespace {
+
+std::optional<Message> byWireID(const Inbox& inbox, const QString& wireID) {
+    return inbox.message(localID(wireID));
+}
+
+} // namespace
+
+class InboxSnapshotRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectionClearsWhenItsMessageLeaves() {
+        Inbox inbox(true);
+        inbox.saveLocalChange = [](const QString&, const QString&, std::function<void(InboxCommandOutcome)>) {};
+        inbox.apply(snapshot({wire("a"), wire("b")}));
+        inbox.select(*byWireID(inbox, "a"));
+        inbox.apply(snapshot({wire("a"), wire("b"), wire("c")}));
+        QCOMPARE(inbox.selectedID(), std::optional<QUuid>(localID("a")));
+        inbox.apply(snapshot({wire("b"), wire("c")}));
+        QCOMPARE(inbox.selectedID(), std::nullopt);
+        QCOMPARE(inbox.readerRowModel()->rowCount(), 0);
+    }
+
+    // The confirmed read state is what the latest snapshot says, so a later change on screen rebuilds the
+    // projection from it and not from an older answer.
+    void confirmedUnreadComesFromEachSnapshot() {
+        Inbox inbox(true);
+        std::function<void(InboxCommandOutcome)> pending;
+        inbox.saveLocalChange = [&](const QString&, const QString& remoteID,
+                                    std::function<void(InboxCommandOutcome)> done) {
+            pending = std::move(done);
+            const QString answer =
+                QStringLiteral("{\"saved\":true,\"id\":\"%1\",\"account\":{\"id\":\"me\",\"provider\":\"x\","
+                               "\"origin\":\"https://a.example\"}}")
+                    .arg(remoteID);
+            pending(InboxCommandOutcome{answer.toUtf8(), QString()});
+        };
+        inbox.apply(snapshot({wire("a", "personal", true), wire("b")}));
+        inbox.select(*byWireID(inbox, "a"));
+        QCOMPARE(inbox.confirmedUnread().value(localID("a")), false);
+        inbox.close();
+        // Someone marks it unread again elsewhere; the next snapshot says so.
+        inbox.apply(snapshot({wire("a", "personal", true), wire("b")}));
+        QCOMPARE(inbox.confirmedUnread().value(localID("a")), true);
+        inbox.toggleFocus(*byWireID(inbox, "b"));
+        QVERIFY(byWireID(inbox, "a")->unread);
+        QCOMPARE(inbox.unreadCount(), 1);
+    }
+
+    void anotherAccountStartsTheRepliesOver() {
+        Inbox inbox(true);
+        inbox.apply(snapshot({wire("a")}));
+        const QString thread = inbox.threadKey(*byWireID(inbox, "a"));
+        inbox.setReplyDraft(thread, QStringLiteral("half written"));
+        inbox.setPendingReplies({PendingReply{QUuid::createUuid(), thread, QStringLiteral("sent"), std::nullopt, {}}});
+        inbox.confirmReply(inbox.pendingReplies().first().id, QStringLiteral("m-9"), QStringLiteral("quarantined"));
+        inbox.setReplyStatus(QStringLiteral("Sent"));
+        inbox.open();
+        QVERIFY(!inbox.replyIdentities().isEmpty());
+
+        inbox.apply(snapshot({wire("a")}));
+        QCOMPARE(inbox.pendingReplies().size(), 1); // the same account keeps them
+
+        inbox.apply(snapshot({wire("a")}, QStringLiteral("someone-else")));
+        QVERIFY(inbox.pendingReplies().isEmpty());
+        QVERIFY(inbox.replyIdentities().isEmpty());
+        QVERIFY(inbox.replyDrafts().isEmpty());
+        QCOMPARE(inbox.replyStatus(), std::nullopt);
+        QVERIFY(!inbox.expanded());
+    }
+
+    // A confirmed reply's pending row goes only when its message arrives in the same thread.
+    void pruningMatchesTheThreadKey() {
+        Inbox inbox(true);
+        inbox.apply(snapshot({wire("a"), wire("other")}));
+        const QString thread = inbox.threadKey(*byWireID(inbox, "a"));
+        inbox.setPendingReplies({PendingReply{QUuid::createUuid(), thread, QStringLiteral("sent"), std::nullopt, {}}});
+        inbox.confirmReply(inbox.pendingReplies().first().id, QStringLiteral("m-reply"), QStringLiteral("released"));
+
+        LiveMessage elsewhere = wire("reply");
+        elsewhere.conversationId = QStringLiteral("c-other"); // same server id, another thread
+        inbox.apply(snapshot({wire("a"), wire("other"), elsewhere}));
+        QCOMPARE(inbox.pendingReplies().size(), 1);
+
+        LiveMessage answer = wire("reply");
+        answer.conversationId = QStringLiteral("c-a");
+        answer.replyTo = QStringLiteral("m-a");
+        inbox.apply(snapshot({wire("a"), wire("other"), answer}));
+        QVERIFY(inbox.pendingReplies().isEmpty());
+    }
+
+    // Colour keys are category slugs; they name the label the way message categories do.
+    void colourKeysNameTheirLabels() {
+        Inbox inbox(true);
+        LiveMessage labelled = wire("a");
+        labelled.categories = {QStringLiteral("needs-response")};
+        LiveSnapshot shot = snapshot({labelled});
+        shot.scopes.first().colors = {{QStringLiteral("needs-response"), QStringLiteral("#ff8800")},
+                                      {QStringLiteral("updates-context"), QStringLiteral("#00ff00\n")}};
+        inbox.apply(shot);
+        const QHash<QString, QString> colors = inbox.labelColors().value(InboxScope::personal());
+        QCOMPARE(colors.value(QStringLiteral("Needs response")), QStringLiteral("#ff8800"));
+        QVERIFY(colors.contains(QStringLiteral("Updates & context")));
+        QVERIFY(!colors.contains(QStringLiteral("needs-response")));
+        // The views get only valid colour texts.
+        QCOMPARE(inbox.scopeLabelColors(), (QVariantMap{{QStringLiteral("Needs response"), QStringLiteral("#ff8800")}}));
+        QCOMPARE(inbox.labelModel()->rows().first().color, QStringLiteral("#ff8800"));
+    }
+
+    void focusedMessagesSortByFocusIndex() {
+        Inbox inbox(true);
+        QList<LiveMessage> messages{wire("a"), wire("b"), wire("c"), wire("d")};
+        const QList<std::pair<int, qint64>> focus{{0, 7}, {1, 2}, {3, 5}};
+        for (const auto& [at, index] : focus) {
+            messages[at].focused = true;
+            messages[at].focusIndex = index;
+        }
+        inbox.apply(snapshot(messages));
+        const QList<QUuid> expected{localID("b"), localID("d"), localID("a")};
+        QCOMPARE(inbox.focusOrder(), expected);
+        QCOMPARE(inbox.confirmedFocus(), expected);
+        QCOMPARE(inbox.visibleModel()->at(0).id, localID("b"));
+        QCOMPARE(inbox.focusedModel()->at(2).id, localID("a"));
+    }
+
+    void liveFocusPinsAndOpens() {
+        Inbox inbox(true);
+        inbox.saveLocalChange = [](const QString&, const QString&, std::function<void(InboxCommandOutcome)>) {};
+        inbox.apply(snapshot({wire("a")}));
+        QVERIFY(!inbox.expanded());
+        inbox.toggleFocus(*byWireID(inbox, "a"));
+        QVERIFY(inbox.expanded());
+        QVERIFY(inbox.pinned());
+        QVERIFY(inbox.focusHoldsOpen());
+    }
+
+    void startingASendClearsTheLastError() {
+        Inbox inbox(true);
+        inbox.setToolTimeout(std::chrono::milliseconds(1));
+        inbox.apply(snapshot({wire("a")}));
+        const Message message = *byWireID(inbox, "a");
+        inbox.setActionError(QStringLiteral("Could not confirm the saved change."));
+        inbox.setReplyStatus(QStringLiteral("earlier"));
+        inbox.setReplyDraft(inbox.threadKey(message), QStringLiteral("On it"));
+        inbox.sendReply(message);
+        QCOMPARE(inbox.pendingReplies().size(), 1);
+        QCOMPARE(inbox.actionError(), std::nullopt);
+        QCOMPARE(inbox.replyStatus(), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(InboxSnapshotRulesTest)
+#include "InboxSnapshotRulesTest.moc"
