@@ -2,6 +2,7 @@
 // live inbox that never syncs, whose loading and error texts the fixture sets.
 
 #include "Inbox.h"
+#include "LiveRecords.h"
 #include "NotchGeometry.h"
 
 #include <QQmlEngine>
@@ -68,13 +69,57 @@ public:
         target->setMessages(messages);
     }
 
+    // A live inbox showing `count` personal messages from a snapshot, every fourth one unread. Its read
+    // and focus changes stay queued, as if the service were slow to answer.
+    Q_INVOKABLE QObject* liveInboxWith(int count) {
+        auto* inbox = new Inbox(true);
+        inbox->saveLocalChange = [](const QString&, const QString&, std::function<void(InboxCommandOutcome)>) {};
+        QList<LiveMessage>& messages = m_snapshots[inbox];
+        for (int i = 0; i < count; ++i)
+            messages.append(wireMessage(QStringLiteral("r%1").arg(i), i % 4 == 1));
+        inbox->apply(liveSnapshot(messages));
+        return adopt(inbox);
+    }
+    // The next snapshot brings one new unread message at the front.
+    Q_INVOKABLE void arrive(QObject* inbox) {
+        QList<LiveMessage>& messages = m_snapshots[as(inbox)];
+        messages.prepend(wireMessage(QStringLiteral("new-%1").arg(messages.size()), true));
+        as(inbox)->apply(liveSnapshot(messages));
+    }
+    // The next snapshot brings the same inbox again.
+    Q_INVOKABLE void refreshUnchanged(QObject* inbox) { as(inbox)->apply(liveSnapshot(m_snapshots[as(inbox)])); }
+
 private:
+    static LiveMessage wireMessage(const QString& id, bool unread) {
+        LiveMessage message;
+        message.id = id;
+        message.messageId = QStringLiteral("m-") + id;
+        message.scopeId = QString(personalScopeRaw);
+        message.conversationId = QStringLiteral("c-") + id;
+        message.senderId = QStringLiteral("u-2");
+        message.sender = QStringLiteral("Ada Quill");
+        message.subject = QStringLiteral("Message ") + id;
+        message.body = QStringLiteral("Body");
+        message.kind = QStringLiteral("inbox");
+        message.unread = unread;
+        return message;
+    }
+    static LiveSnapshot liveSnapshot(const QList<LiveMessage>& messages) {
+        LiveSnapshot snapshot;
+        snapshot.account = LiveAccount{QStringLiteral("me"), QStringLiteral("x"), QStringLiteral("https://a.example")};
+        snapshot.scopes.append(LiveScope{QString(personalScopeRaw), QStringLiteral("Personal inbox"), {}});
+        snapshot.messages = messages;
+        return snapshot;
+    }
+
     QObject* adopt(Inbox* inbox) {
         // The inbox must outlive every view bound to it within a test; the fixture owns it.
         inbox->setParent(this);
         return inbox;
     }
     static Inbox* as(QObject* object) { return qobject_cast<Inbox*>(object); }
+
+    QHash<Inbox*, QList<LiveMessage>> m_snapshots;
 };
 
 class Setup : public QObject {

@@ -341,6 +341,71 @@ Item {
             compare(inbox.selectedID, rows[0].message.id)
         }
 
+        // The cards the list has made, by the id of the message each shows.
+        function cardsByID(list) {
+            const found = {}
+            const items = list.contentItem.children
+            for (let i = 0; i < items.length; ++i) {
+                const item = items[i]
+                if (item.objectName !== "emptyState" && item.message !== undefined && item.visible)
+                    found[item.message.id] = item
+            }
+            return found
+        }
+
+        // A user reading down a long live inbox keeps their place while others write, read and focus.
+        function test_liveListKeepsItsPlace() {
+            const inbox = Fixture.liveInboxWith(200)
+            const content = makeContent(inbox)
+            const list = child(content, "messageList")
+            compare(list.count, 200)
+            list.contentY = 400
+            waitForRendering(list)
+            const top = () => list.itemAt(10, list.contentY + 1)
+            const reading = top()
+            verify(reading)
+            list.currentIndex = list.indexAt(10, list.contentY + 1)
+            const before = cardsByID(list)
+            let shownIDs = Object.keys(before)
+            verify(shownIDs.length >= 3, shownIDs.length)
+            const kept = (what, except) => {
+                const now = cardsByID(list)
+                for (const id of shownIDs) {
+                    if (id !== except)
+                        verify(now[id] === before[id], what + ": the card of " + id + " was made again")
+                }
+                verify(top() === reading, what + ": the row at the top changed")
+                verify(list.currentItem === reading, what + ": the current card changed")
+            }
+
+            Fixture.arrive(inbox)
+            waitForRendering(list)
+            compare(list.count, 201)
+            kept("arrival")
+
+            // Focusing a card on screen moves it to the top of the list; every other card stays.
+            const middle = list.itemAt(10, list.contentY + list.height / 2)
+            verify(middle && middle !== reading)
+            const focusedID = middle.message.id
+            inbox.toggleFocus(middle.message)
+            waitForRendering(list)
+            compare(inbox.visible.at(0).id, focusedID)
+            kept("focus", focusedID)
+            shownIDs = shownIDs.filter(id => id !== focusedID)
+
+            const unread = Object.values(cardsByID(list)).find(card => card.anyUnread && card !== reading)
+            verify(unread, "an unread card on screen")
+            inbox.select(unread.message)
+            waitForRendering(list)
+            verify(!unread.anyUnread)
+            verify(!child(unread, "newBadge").visible)
+            kept("read mark")
+
+            Fixture.refreshUnchanged(inbox)
+            waitForRendering(list)
+            kept("unchanged refresh")
+        }
+
         function test_liveCards() {
             const inbox = Fixture.liveInbox()
             Fixture.setLoading(inbox, false)
