@@ -21,6 +21,8 @@ run: bootstrap
 test: bootstrap
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug -j $(JOBS)
+	@# Any qmllint warning in the QML module fails the run.
+	@cmake --build --preset debug --target tavrin_views_qmllint
 	@ctest --test-dir build/debug --output-on-failure -j $(JOBS)
 
 asan: bootstrap

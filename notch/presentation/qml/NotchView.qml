@@ -152,7 +152,10 @@ Item {
     // Escape closes at once: the change is marked as coming from the keyboard, so nothing animates. While
     // a menu of the views is open, Escape is the menu's: it closes that menu and nothing else.
     Shortcut {
+        // Qt 6.4 as Debian ships it describes no StandardKey enumeration to qmllint.
+        // qmllint disable unqualified
         sequences: [StandardKey.Cancel]
+        // qmllint enable unqualified
         enabled: root.expanded && root.inbox !== null && root.openMenus === 0
         onActivated: {
             NotchKeyboardKey.begin();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TavrinNotch
 
 // The refresh failure, with a way to try again.

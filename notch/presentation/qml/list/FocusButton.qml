@@ -52,6 +52,8 @@ AbstractButton {
                                 : focusButton.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
     }
 
+    // The control's parts are made at once on purpose: the rest of the control reads them by id.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         Row {
             anchors.centerIn: parent
@@ -91,4 +93,5 @@ AbstractButton {
             }
         }
     }
+    // qmllint enable deferred-property-id
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TavrinNotch
 
 // The list phase: header, error row, filter bar and summary, then the cards or the empty state.
@@ -80,12 +79,15 @@ Item {
         reuseItems: false
 
         // Rows come and go one by one, so the list keeps its place and its cards through live updates.
+        // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+        // qmllint disable unqualified
         delegate: MessageCard {
             width: ListView.view.width
             inbox: root.inbox
             focusPink: root.focusPink
             tracker: menuTracker
         }
+        // qmllint enable unqualified
 
         EmptyState {
             objectName: "emptyState"

@@ -36,6 +36,8 @@ AbstractButton {
     onClicked: labelMenu.popup(labelFilter, 0, labelFilter.height + 2)
 
     background: null
+    // The control's parts are made at once on purpose: the rest of the control reads them by id.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         Rectangle {
             id: chip
@@ -78,6 +80,7 @@ AbstractButton {
             }
         }
     }
+    // qmllint enable deferred-property-id
 
     NotchMenu {
         id: labelMenu
@@ -92,6 +95,8 @@ AbstractButton {
             contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
         }
 
+        // Qt 6.4 as Debian ships it describes no Instantiator type to qmllint, so it cannot check this block.
+        // qmllint disable import type property signal unqualified
         Instantiator {
             model: labelFilter.inbox ? labelFilter.inbox.labels : null
             delegate: NotchMenuItem {
@@ -106,5 +111,6 @@ AbstractButton {
             onObjectAdded: (index, object) => labelMenu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => labelMenu.removeItem(object)
         }
+        // qmllint enable import type property signal unqualified
     }
 }

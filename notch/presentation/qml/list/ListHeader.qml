@@ -74,6 +74,8 @@ Item {
             }
 
             background: null
+            // The control's parts are made at once on purpose: the rest of the control reads them by id.
+            // qmllint disable deferred-property-id
             contentItem: Item {
                 Row {
                     id: titleRow
@@ -108,11 +110,14 @@ Item {
                     }
                 }
             }
+            // qmllint enable deferred-property-id
 
             NotchMenu {
                 id: scopeMenu
                 objectName: "titleMenu"
                 tracker: header.tracker
+                // Qt 6.4 as Debian ships it describes no Instantiator type to qmllint, so it cannot check this block.
+                // qmllint disable import type property signal unqualified
                 Instantiator {
                     model: header.inbox ? header.inbox.sortedScopes : null
                     delegate: NotchMenuItem {
@@ -125,6 +130,7 @@ Item {
                     onObjectAdded: (index, object) => scopeMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => scopeMenu.removeItem(object)
                 }
+                // qmllint enable import type property signal unqualified
             }
         }
 

@@ -88,6 +88,8 @@ Item {
             onClicked: card.inbox.select(card.message)
 
             background: null
+            // The control's parts are made at once on purpose: the rest of the control reads them by id.
+            // qmllint disable deferred-property-id
             contentItem: Row {
                 spacing: 11
 
@@ -203,6 +205,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable deferred-property-id
         }
 
         Item {

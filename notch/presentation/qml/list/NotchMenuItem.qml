@@ -15,6 +15,8 @@ MenuItem {
     font.pixelSize: 13
     Accessible.onPressAction: item.triggered()
 
+    // The control's parts are made at once on purpose: the rest of the control reads them by id.
+    // qmllint disable deferred-property-id
     contentItem: Row {
         id: row
         spacing: 6
@@ -33,6 +35,7 @@ MenuItem {
             elide: Text.ElideRight
         }
     }
+    // qmllint enable deferred-property-id
 
     arrow: Glyph {
         x: item.width - width - 8

@@ -53,6 +53,8 @@ Item {
         onClicked: labelMenu.popup(menuButton, 0, menuButton.height + 2)
 
         background: null
+        // The control's parts are made at once on purpose: the rest of the control reads them by id.
+        // qmllint disable deferred-property-id
         contentItem: Rectangle {
             id: face
             implicitWidth: faceRow.implicitWidth + 12
@@ -90,11 +92,14 @@ Item {
                 }
             }
         }
+        // qmllint enable deferred-property-id
 
         NotchMenu {
             id: labelMenu
             objectName: "teamLabelMenu"
             tracker: control.tracker
+            // Qt 6.4 as Debian ships it describes no Instantiator type to qmllint, so it cannot check this block.
+            // qmllint disable import type property signal unqualified
             Instantiator {
                 model: control.inbox && !control.live ? ListRules.demoTeamLabels : []
                 delegate: NotchMenuItem {
@@ -106,6 +111,7 @@ Item {
                 onObjectAdded: (index, object) => labelMenu.insertItem(index, object)
                 onObjectRemoved: (index, object) => labelMenu.removeItem(object)
             }
+            // qmllint enable import type property signal unqualified
         }
     }
 

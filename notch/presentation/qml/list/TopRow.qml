@@ -19,7 +19,10 @@ Item {
     signal menuEnded()
 
     // How long a first click waits for a second one before it counts as a single click.
+    // Qt 6.4 describes Qt.styleHints to qmllint as a plain QObject.
+    // qmllint disable type
     property int doubleClickInterval: Qt.styleHints.mouseDoubleClickInterval
+    // qmllint enable type
 
     readonly property bool expanded: inbox ? inbox.expanded : false
     readonly property int totalUnread: inbox ? inbox.totalUnreadCount : 0
@@ -94,7 +97,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: root.expanded ? 20 : 14
             height: width
-            sourceSize: Qt.size(40, 40)
+            sourceSize.width: 40
+            sourceSize.height: 40
             source: "qrc:/tavrin/social-inbox.svg"
             fillMode: Image.PreserveAspectFit
             smooth: true

@@ -38,6 +38,8 @@ AbstractButton {
 
     background: null
 
+    // The control's parts are made at once on purpose: the rest of the control reads them by id.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         Row {
             id: label
@@ -97,6 +99,7 @@ AbstractButton {
             }
         }
     }
+    // qmllint enable deferred-property-id
 
     // Open, the counts end the top row at the surface's right edge, with the search and collapse buttons
     // right below: the tip opens to their left, in the row over the notch's gap, where it hides nothing.
@@ -116,6 +119,8 @@ AbstractButton {
         objectName: "scopeMenu"
         tracker: unreadIndicator.tracker
 
+        // Qt 6.4 as Debian ships it describes no Instantiator type to qmllint, so it cannot check this block.
+        // qmllint disable import type property signal unqualified
         Instantiator {
             model: unreadIndicator.inbox ? unreadIndicator.inbox.sortedScopes : null
             delegate: NotchMenuItem {
@@ -132,5 +137,6 @@ AbstractButton {
             onObjectAdded: (index, object) => scopeMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => scopeMenu.removeItem(object)
         }
+        // qmllint enable import type property signal unqualified
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import TavrinNotch
-import "../list"
 
 // One row of a conversation: who wrote it, their text, and the row's status while it is being sent
 // or reviewed. A reply still being sent has no message yet, so a quiet circle holds the focus

@@ -70,6 +70,8 @@ Column {
                     Accessible.name: text
                 }
 
+                // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+                // qmllint disable unqualified
                 Repeater {
                     model: conversation.rows
                     delegate: ConversationReplyRow {
@@ -79,6 +81,7 @@ Column {
                         canResize: conversation.canResize
                     }
                 }
+                // qmllint enable unqualified
 
                 ChatBubble {
                     visible: !conversation.live
@@ -90,6 +93,8 @@ Column {
                     canResize: conversation.canResize
                 }
 
+                // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+                // qmllint disable unqualified
                 Repeater {
                     model: conversation.message ? conversation.message.replies : []
                     delegate: ChatBubble {
@@ -102,6 +107,7 @@ Column {
                         canResize: conversation.canResize
                     }
                 }
+                // qmllint enable unqualified
 
                 AccessNotice {
                     visible: conversation.message ? !conversation.message.released : false

@@ -1,6 +1,5 @@
 import QtQuick
 import TavrinNotch
-import "../list"
 
 // The full reading view: access notices, the subject, the rendered body with its attachments, the
 // thread's replies, and in the live inbox the composer.
@@ -133,6 +132,8 @@ Column {
                 }
             }
 
+            // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+            // qmllint disable unqualified
             Repeater {
                 model: detail.rows
                 delegate: ConversationReplyRow {
@@ -142,7 +143,10 @@ Column {
                     canResize: detail.canResize
                 }
             }
+            // qmllint enable unqualified
 
+            // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+            // qmllint disable unqualified
             Repeater {
                 model: detail.message ? detail.message.replies : []
                 delegate: Rectangle {
@@ -176,6 +180,7 @@ Column {
                     }
                 }
             }
+            // qmllint enable unqualified
 
             Item {
                 objectName: "thread-end"

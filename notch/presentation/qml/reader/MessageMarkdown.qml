@@ -35,6 +35,8 @@ Column {
         font.pixelSize: markdown.fontSize
     }
 
+    // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+    // qmllint disable unqualified
     component StyledLine: Text {
         textFormat: Text.RichText
         wrapMode: Text.Wrap
@@ -49,7 +51,10 @@ Column {
             cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
     }
+    // qmllint enable unqualified
 
+    // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+    // qmllint disable unqualified
     Repeater {
         model: markdown.showBlocks ? markdown.content.blocks : []
 
@@ -160,7 +165,10 @@ Column {
             }
         }
     }
+    // qmllint enable unqualified
 
+    // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+    // qmllint disable unqualified
     Repeater {
         model: markdown.showAttachments ? markdown.content.attachments : []
         delegate: VisualizationAttachment {
@@ -169,4 +177,5 @@ Column {
             attachment: modelData
         }
     }
+    // qmllint enable unqualified
 }

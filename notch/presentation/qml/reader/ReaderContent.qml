@@ -1,6 +1,5 @@
 import QtQuick
 import TavrinNotch
-import "../list"
 
 // The content of the reader and preview phases: the header with the way back, then the open
 // message's header and the body that fits the reader's state.
@@ -77,6 +76,8 @@ Item {
         }
     }
 
+    // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+    // qmllint disable unqualified
     Component {
         id: preview
         FocusedPreview {
@@ -85,6 +86,9 @@ Item {
             message: root.message
         }
     }
+    // qmllint enable unqualified
+    // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+    // qmllint disable unqualified
     Component {
         id: detail
         MessageDetail {
@@ -94,6 +98,9 @@ Item {
             focusPink: root.focusPink
         }
     }
+    // qmllint enable unqualified
+    // Qt 6.4's qmllint does not follow the document's ids into a delegate or an inline component (bound\ncomponents come with Qt 6.5); they resolve at run time as they always have.
+    // qmllint disable unqualified
     Component {
         id: conversation
         DirectConversation {
@@ -103,4 +110,5 @@ Item {
             focusPink: root.focusPink
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import "../list"
+import TavrinNotch
 
 // The reader's symbols, drawn like the list's.
 Glyph {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TavrinNotch
-import "../list"
 
 // Who wrote the open message, its label, the focus button and, when the message is long enough to
 // have two sizes, the button that switches between them.

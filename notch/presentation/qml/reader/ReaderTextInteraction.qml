@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TavrinNotch
-import "../list"
 
 // The two interactions of a message's text: a double click switches the reader between its compact
 // and expanded size (only when the reader can change size for this message), and a context menu
