@@ -13,6 +13,9 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Qt.rgba(0.75, 0.96, 0.48, 0.95)
+    // The target is any focusable control; one without visualFocus (a text field) reads as having no ring.
+    // qmllint disable type
     visible: target !== null && target.visualFocus === true
+    // qmllint enable type
     z: 100
 }

@@ -40,8 +40,11 @@ Item {
         view.currentIndex = target
         view.positionViewAtIndex(target, ListView.Contain)
         const next = view.itemAtIndex(target)
+        // The list's items are its cards; qmllint sees only the Item that itemAtIndex returns.
+        // qmllint disable type
         if (next)
             next.focusRow()
+        // qmllint enable type
     }
 
     // What a screen reader says for the row: the visible texts in reading order.
