@@ -9,6 +9,7 @@
 #include "StatusMenu.h"
 #include "platform/ReduceMotionSetting.h"
 #include "platform/SleepWatcher.h"
+#include "platform/WaylandSession.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11PointerMonitor.h"
 
@@ -96,8 +97,11 @@ void AppDelegate::launch() {
     // A compositing manager may come or go while the app runs; opening and closing are rare enough to
     // ask the display each time.
     connect(m_inbox.get(), &Inbox::expandedChanged, this, [this] {
-        if (m_panel)
-            m_panel->setCompositing(X11Desktop::compositingActive());
+        if (!m_panel)
+            return;
+        m_panel->setCompositing(X11Desktop::compositingActive());
+        // Collapsed, the notch never holds the keyboard; open, a click into it gives it.
+        m_panel->setKeyboardWanted(m_inbox->expanded());
     });
 
     m_inbox->startSync();
@@ -175,6 +179,15 @@ void AppDelegate::launch() {
         }
     }
     connect(m_panel.get(), &NotchPanel::pointerActivity, this, &AppDelegate::scheduleHoverRefresh);
+    if (WaylandSession::pointerLimited()) {
+        m_pointerLeftPanel = true;
+        connect(m_panel.get(), &NotchPanel::pointerEntered, this, [this] { m_pointerLeftPanel = false; });
+        connect(m_panel.get(), &NotchPanel::pointerLeft, this, [this] { m_pointerLeftPanel = true; });
+        connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
+            if (m_panel && !m_panel->isActive())
+                focusLost();
+        });
+    }
     if (!m_pointer) {
         connect(m_panel.get(), &NotchPanel::localPress, this, [this](Qt::MouseButton button, QPointF at) {
             dismissOnOutsideClick(button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 3 : 2, at);
@@ -212,7 +225,7 @@ void AppDelegate::positionPanel() {
 }
 
 bool AppDelegate::pointerInsidePresentedSurface(std::optional<QPointF> point) const {
-    if (!m_panel)
+    if (!m_panel || (!point && m_pointerLeftPanel && !m_testCursor))
         return false;
     return HoverIntent::pointerInside(point.value_or(cursor()), m_panel->presentedRect(m_presentedSize),
                                       m_inbox->expanded());
@@ -281,6 +294,24 @@ void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point
         m_panel->resignKey();
         updateHover();
     }
+}
+
+void AppDelegate::focusLost() {
+    // Focus that went to a window of ours (a menu, an alert, the save dialog) was not taken by a click
+    // elsewhere; the window gaining it is known only once the change is complete.
+    QPointer<AppDelegate> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || QGuiApplication::focusWindow() || !self->m_panel || self->m_terminated ||
+                self->m_menuTracking || !self->m_inbox->expanded())
+                return;
+            if (self->m_inbox->closeFromOutsideClick(1)) {
+                self->m_panel->resignKey();
+                self->updateHover();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::closeViewMenus() {

@@ -69,6 +69,9 @@ public:
     void dismissOnOutsideClick(int button, std::optional<QPointF> point = std::nullopt);
     void menuBegan();
     void menuEnded();
+    // The panel lost the keyboard to another application. Where outside clicks cannot be seen (Wayland)
+    // this stands in for one.
+    void focusLost();
 
 public slots:
     // The surface's animated size, on every frame.
@@ -119,6 +122,9 @@ private:
     std::unique_ptr<SleepWatcher> m_sleep;
     std::unique_ptr<ReduceMotionSetting> m_reduceMotion;
     std::optional<QPointF> m_testCursor;
+    // Where the window system's pointer position goes stale (Wayland), the panel's own leave event is the
+    // only news that the pointer went away.
+    bool m_pointerLeftPanel = false;
 
 public:
     // Tests place the pointer here instead of reading the real cursor.

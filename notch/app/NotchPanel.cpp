@@ -1,6 +1,9 @@
 #include "NotchPanel.h"
 
+#include "HoverIntent.h"
+#include "LayerShellProperties.h"
 #include "NotchSurfacePath.h"
+#include "platform/WaylandSession.h"
 #include "platform/X11Desktop.h"
 
 #include <QMouseEvent>
@@ -17,6 +20,14 @@ NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     // Mapping the panel must not take focus from the application the user is in.
     setProperty("_q_showWithoutActivating", true);
     setTitle(QStringLiteral("Tavrin Notch"));
+    // On a Wayland compositor with layer shell this window is the layer surface, in the namespace below.
+    setProperty(LayerShellProperties::layerSurface, QStringLiteral("tavrin-notch"));
+    setKeyboardWanted(false);
+}
+
+void NotchPanel::setKeyboardWanted(bool wanted) {
+    setProperty(LayerShellProperties::keyboard,
+                QLatin1String(wanted ? LayerShellProperties::keyboardOnDemand : LayerShellProperties::keyboardNone));
 }
 
 void NotchPanel::present() {
@@ -31,6 +42,7 @@ void NotchPanel::present() {
 
 void NotchPanel::makeKey() {
     raise();
+    setKeyboardWanted(true);
     requestActivate();
 }
 
@@ -42,7 +54,7 @@ void NotchPanel::resignKey() {
 }
 
 void NotchPanel::setClickThrough(bool on) {
-    if (on == m_clickThrough)
+    if (on == m_clickThrough || WaylandSession::pointerLimited())
         return;
     m_clickThrough = on;
     setFlag(Qt::WindowTransparentForInput, on);
@@ -59,8 +71,8 @@ void NotchPanel::setCompositing(bool compositing) {
         return;
     m_compositing = compositing;
     m_lastPresented = QSizeF(-1, -1);
-    if (compositing)
-        setMask(QRegion());
+    if (compositing && !WaylandSession::pointerLimited())
+        setInputRegion(QRegion());
     followSurface(m_lastPresented, m_lastExpanded, m_lastHasNotch);
 }
 
@@ -70,25 +82,47 @@ void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch) {
     m_lastPresented = presented;
     m_lastExpanded = expanded;
     m_lastHasNotch = hasNotch;
-    if (m_compositing || presented.width() < 0)
+    if (presented.width() < 0)
         return;
     const qreal w = std::max(presented.width(), qreal(0));
     const qreal h = std::max(presented.height(), qreal(0));
+    if (WaylandSession::pointerLimited()) {
+        // The hover rectangle: where the pointer counts as inside, and so where the panel takes clicks.
+        const qreal m = expanded ? HoverIntent::expandedMargin : HoverIntent::collapsedMargin;
+        if (w <= 0 || h <= 0)
+            setInputRegion(QRegion(0, 0, 1, 1));
+        else
+            setInputRegion(QRectF((width() - w) / 2 - m, 0, w + 2 * m, h + m).toAlignedRect());
+        return;
+    }
+    if (m_compositing)
+        return;
     if (w <= 0 || h <= 0) {
         // An empty mask would mean "no mask"; one transparent-for-input pixel off the surface stands in.
-        setMask(QRegion(0, 0, 1, 1));
+        setInputRegion(QRegion(0, 0, 1, 1));
         return;
     }
     QPainterPath path = NotchSurfacePath::path(QSizeF(w, h), NotchSurfacePath::topRadius(hasNotch),
                                                NotchSurfacePath::bottomRadius(expanded));
     path.translate((width() - w) / 2, 0);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    setInputRegion(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void NotchPanel::setInputRegion(const QRegion& region) {
+    m_inputRegion = region;
+    setMask(region);
 }
 
 bool NotchPanel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
+        emit pointerEntered();
+        emit pointerActivity();
+        break;
     case QEvent::Leave:
+        emit pointerLeft();
+        emit pointerActivity();
+        break;
     case QEvent::MouseMove:
     case QEvent::HoverMove:
         emit pointerActivity();

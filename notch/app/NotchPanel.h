@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QQuickView>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 // The window the notch surface is drawn in: 720 x 720, transparent, frameless, above other windows on
@@ -22,12 +23,21 @@ public:
     void makeKey();
     void resignKey();
 
-    // Clicks pass through to the windows below while this is on.
+    // Clicks pass through to the windows below while this is on. In a Wayland session the input region
+    // does that instead (see `followSurface`), and the window keeps its own pointer events.
     void setClickThrough(bool on);
     bool clickThrough() const { return m_clickThrough; }
 
-    // Follows the presented surface: clips the window to it when nothing composes transparency.
+    // Follows the presented surface: clips the window to it when nothing composes transparency. In a
+    // Wayland session the window takes input only on the surface and its hover margins: the window
+    // system's pointer position cannot be trusted there, so the window's own enter and leave events
+    // must come from exactly that region.
     void followSurface(QSizeF presented, bool expanded, bool hasNotch);
+    // The input region in window coordinates (empty: the whole window takes input).
+    QRegion inputRegion() const { return m_inputRegion; }
+    // Lets the panel take the keyboard when the user clicks into it (a layer surface can be given the
+    // keyboard only that way); off, it never takes it.
+    void setKeyboardWanted(bool wanted);
     void setCompositing(bool compositing);
     bool compositing() const { return m_compositing; }
 
@@ -43,12 +53,18 @@ signals:
     void contextMenuRequested(QPoint globalPosition);
     // A press inside the window, for platforms where the global monitor is not available.
     void localPress(Qt::MouseButton button, QPointF globalPosition);
+    // The pointer entered or left the window's input region.
+    void pointerEntered();
+    void pointerLeft();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
+    void setInputRegion(const QRegion& region);
+
     bool m_clickThrough = false;
+    QRegion m_inputRegion;
     bool m_compositing = true;
     bool m_contextMenuEnabled = false;
     QSizeF m_lastPresented{-1, -1};

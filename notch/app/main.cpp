@@ -2,9 +2,11 @@
 #include "CommandLine.h"
 #include "QuietStart.h"
 #include "TavrinVersion.h"
+#include "platform/WaylandSession.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPalette>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -47,6 +49,12 @@ static void chooseSceneGraph() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+// Our Qt plugins, at the same place relative to the executable in the build tree and when installed.
+static QString pluginDir() {
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(executable).path() + QStringLiteral("/" TAVRIN_PLUGIN_RELATIVE_DIR));
+}
+
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
 
     installQuietStart();
     chooseSceneGraph();
+    WaylandSession::setUp(pluginDir());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrin-notch"));
     QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
