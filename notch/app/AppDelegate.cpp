@@ -100,8 +100,9 @@ void AppDelegate::launch() {
         if (!m_panel)
             return;
         m_panel->setCompositing(X11Desktop::compositingActive());
-        // Collapsed, the notch never holds the keyboard; open, a click into it gives it.
-        m_panel->setKeyboardWanted(m_inbox->expanded());
+        // Collapsed, the notch never holds the keyboard (a click into the open notch gives it).
+        if (!m_inbox->expanded())
+            m_panel->setKeyboardWanted(false);
     });
 
     m_inbox->startSync();

@@ -129,6 +129,8 @@ bool NotchPanel::event(QEvent* event) {
         break;
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
+        // The user clicked into the notch: from now on it may take typing (search, replies).
+        setKeyboardWanted(true);
         const Qt::MouseButton button = press->button();
         const QPointF at = press->globalPosition();
         press->setAccepted(false);

@@ -35,8 +35,8 @@ public:
     void followSurface(QSizeF presented, bool expanded, bool hasNotch);
     // The input region in window coordinates (empty: the whole window takes input).
     QRegion inputRegion() const { return m_inputRegion; }
-    // Lets the panel take the keyboard when the user clicks into it (a layer surface can be given the
-    // keyboard only that way); off, it never takes it.
+    // Lets the panel take the keyboard (a layer surface cannot be handed it; it takes it once allowed);
+    // off, it never takes it. A press into the panel allows it, as does `makeKey`.
     void setKeyboardWanted(bool wanted);
     void setCompositing(bool compositing);
     bool compositing() const { return m_compositing; }

@@ -51,12 +51,19 @@ def hold(what, predicate, seconds):
 
 # --- screen ---------------------------------------------------------------------------------
 
+# Prints the whole screen as a binary PPM; a Wayland run sets its compositor's tool here.
+SCREENSHOT = ["import", "-window", "root", "-depth", "8", "ppm:-"]
+
+
+def screenshot_ppm():
+    return subprocess.run(SCREENSHOT, check=True, capture_output=True).stdout
+
+
 class Shot:
     """One screenshot of the root window, as RGB rows."""
 
     def __init__(self):
-        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                             check=True, capture_output=True).stdout
+        ppm = screenshot_ppm()
         # P6 header: magic, width, height, maxval, each followed by whitespace.
         fields, pos = [], 0
         while len(fields) < 4:
@@ -285,6 +292,10 @@ def run(scenario):
         print(f"FAIL: {e}", file=sys.stderr, flush=True)
         keep = os.environ.get("E2E_TMP")
         if keep:
-            subprocess.run(["import", "-window", "root", f"{keep}/failure.png"], check=False)
+            try:
+                with open(f"{keep}/failure.ppm", "wb") as f:
+                    f.write(screenshot_ppm())
+            except (OSError, subprocess.CalledProcessError):
+                pass
         sys.exit(1)
     print("ok", flush=True)

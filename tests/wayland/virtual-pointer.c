@@ -1,0 +1,109 @@
+/* A pointer for a headless compositor, which has none: reads commands on standard input and plays them
+ * through zwlr_virtual_pointer_v1, answering "ok" once the compositor has handled each.
+ *   move X Y      absolute position in the output's layout pixels
+ *   press B       B: left, right or middle
+ *   release B
+ *   click B       press and release
+ */
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+#include <linux/input-event-codes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <wayland-client.h>
+
+static struct zwlr_virtual_pointer_manager_v1* manager;
+static struct wl_seat* seat;
+
+static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+                   uint32_t version) {
+    (void)data;
+    (void)version;
+    if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
+        manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
+    else if (strcmp(interface, wl_seat_interface.name) == 0 && !seat)
+        seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
+}
+
+static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
+    (void)data;
+    (void)registry;
+    (void)name;
+}
+
+static uint32_t now_ms(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint32_t)(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+}
+
+static int button_code(const char* name) {
+    if (strcmp(name, "left") == 0)
+        return BTN_LEFT;
+    if (strcmp(name, "right") == 0)
+        return BTN_RIGHT;
+    if (strcmp(name, "middle") == 0)
+        return BTN_MIDDLE;
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    const uint32_t width = argc > 2 ? (uint32_t)atoi(argv[1]) : 1920;
+    const uint32_t height = argc > 2 ? (uint32_t)atoi(argv[2]) : 1080;
+    struct wl_display* display = wl_display_connect(NULL);
+    if (!display) {
+        fprintf(stderr, "virtual-pointer: cannot connect to the Wayland display\n");
+        return 1;
+    }
+    static const struct wl_registry_listener listener = {global, global_remove};
+    struct wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, NULL);
+    wl_display_roundtrip(display);
+    if (!manager) {
+        fprintf(stderr, "virtual-pointer: the compositor has no zwlr_virtual_pointer_manager_v1\n");
+        return 1;
+    }
+    struct zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+    wl_display_roundtrip(display);
+
+    char line[256];
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    while (fgets(line, sizeof line, stdin)) {
+        char verb[32] = "", arg[32] = "";
+        double x = 0, y = 0;
+        if (sscanf(line, "move %lf %lf", &x, &y) == 2) {
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), (uint32_t)x, (uint32_t)y, width, height);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        } else if (sscanf(line, "%31s %31s", verb, arg) == 2 && button_code(arg) >= 0) {
+            const uint32_t code = (uint32_t)button_code(arg);
+            const int press = strcmp(verb, "press") == 0 || strcmp(verb, "click") == 0;
+            const int release = strcmp(verb, "release") == 0 || strcmp(verb, "click") == 0;
+            if (!press && !release) {
+                fprintf(stderr, "virtual-pointer: unknown command: %s", line);
+                return 2;
+            }
+            if (press) {
+                zwlr_virtual_pointer_v1_button(pointer, now_ms(), code, WL_POINTER_BUTTON_STATE_PRESSED);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+            if (release) {
+                zwlr_virtual_pointer_v1_button(pointer, now_ms(), code, WL_POINTER_BUTTON_STATE_RELEASED);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+        } else {
+            fprintf(stderr, "virtual-pointer: unknown command: %s", line);
+            return 2;
+        }
+        if (wl_display_roundtrip(display) < 0) {
+            fprintf(stderr, "virtual-pointer: the compositor went away\n");
+            return 1;
+        }
+        puts("ok");
+    }
+    zwlr_virtual_pointer_v1_destroy(pointer);
+    wl_display_roundtrip(display);
+    wl_display_disconnect(display);
+    return 0;
+}

@@ -1,0 +1,233 @@
+"""The notch in a Wayland session, seen from outside: screenshots from the compositor, a virtual
+pointer, a window below the notch that reports the presses and the keyboard focus it gets, and the
+compositor's own view of its windows. One table of cases; each compositor says how it does each
+thing."""
+
+import json
+import os
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import notch_e2e as e2e  # noqa: E402
+from notch_e2e import fail, hold, step, wait_until  # noqa: E402
+
+TMP = os.environ["E2E_TMP"]
+SCREEN_W, SCREEN_H = 1920, 1080
+CENTRE_X = SCREEN_W // 2
+
+
+class Pointer:
+    """The virtual pointer: one command a line, answered once the compositor handled it."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([os.environ["E2E_POINTER"], str(SCREEN_W), str(SCREEN_H)],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.x, self.y = CENTRE_X, SCREEN_H - 1
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        if self.proc.stdout.readline().strip() != "ok":
+            fail(f"the virtual pointer did not take '{command}'")
+
+    def move(self, x, y, steps=4):
+        """Glides there in a few steps, as a hand does; steps=1 jumps."""
+        x0, y0 = self.x, self.y
+        for i in range(1, steps + 1):
+            self.send(f"move {round(x0 + (x - x0) * i / steps)} {round(y0 + (y - y0) * i / steps)}")
+            time.sleep(0.01)
+        self.x, self.y = x, y
+
+    def click(self, button="left"):
+        self.send(f"click {button}")
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(5)
+
+
+class Recorder:
+    """The window below: a plain Wayland window that reports presses and focus on its output."""
+
+    def __init__(self):
+        env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_WAYLAND_SHELL_INTEGRATION="xdg-shell")
+        self.proc = subprocess.Popen([os.environ["E2E_RECORDER"]], stdout=subprocess.PIPE, text=True,
+                                     env=env, stderr=open(f"{TMP}/recorder.log", "w"))
+        self.lines = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_until("the window below to show", lambda: "shown" in self.snapshot(), 10)
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.lock:
+                self.lines.append(line.strip())
+
+    def snapshot(self):
+        with self.lock:
+            return list(self.lines)
+
+    def mark(self):
+        return len(self.snapshot())
+
+    def since(self, mark):
+        return self.snapshot()[mark:]
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(5)
+
+
+class Sway:
+    name = "sway"
+
+    @staticmethod
+    def msg(*args):
+        out = subprocess.run(["swaymsg", "-r", *args], check=True, capture_output=True, text=True).stdout
+        return json.loads(out) if out.strip() else None
+
+    def focused_window(self):
+        """The name of the window holding the keyboard, or None (a layer surface or nothing)."""
+        def walk(node):
+            if node.get("focused") and node.get("type") in ("con", "floating_con"):
+                return node.get("name")
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(self.msg("-t", "get_tree"))
+
+    def app_windows(self):
+        """Names of the windows the compositor manages (a layer surface is not one)."""
+        names = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and node.get("pid"):
+                names.append(node.get("name"))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(self.msg("-t", "get_tree"))
+        return names
+
+    def workspace(self, name):
+        self.msg(f"workspace {name}")
+
+
+COMPOSITORS = {"sway": Sway}
+
+
+def surface():
+    return e2e.black_extent()
+
+
+def centred_at_top(extent):
+    x, y, w, _ = extent
+    return y == 0 and abs((x + w / 2) - CENTRE_X) <= 2
+
+
+def main():
+    e2e.SCREENSHOT = ["grim", "-t", "ppm", "-"]
+    desk = COMPOSITORS[os.environ["E2E_COMPOSITOR"]]()
+    pointer = Pointer()
+    below = Recorder()
+    wait_until("the window below to hold the keyboard", lambda: desk.focused_window() == "click-recorder", 5)
+
+    step("the notch appears at the top centre, open (demo), without taking the keyboard")
+    mark = below.mark()
+    app = subprocess.Popen([os.environ["E2E_APP"], "--demo"], stdout=open(f"{TMP}/app.log", "w"),
+                           stderr=subprocess.STDOUT,
+                           env=dict(os.environ, QTWEBENGINE_DISABLE_SANDBOX="1") if os.geteuid() == 0 else None)
+    try:
+        seen = []
+
+        def open_at_top(extent):
+            seen.append(extent)
+            return extent[2] > 300 and extent[3] > 200 and centred_at_top(extent)
+        try:
+            opened = e2e.wait_for_surface("the open notch at the top centre", open_at_top, 15)
+        except e2e.Failure:
+            with open(f"{TMP}/open.ppm", "wb") as f:
+                f.write(e2e.screenshot_ppm())
+            fail(f"the open notch never hung from the top centre; last seen at {seen[-1:]}")
+        hold(f"the window below keeps the keyboard (held by {desk.focused_window()!r}; it saw {below.since(mark)})",
+             lambda: desk.focused_window() == "click-recorder", 0.5)
+        if "focus out" in below.since(mark):
+            fail("showing the notch took the keyboard from the window below")
+        if "Tavrin Notch" in desk.app_windows():
+            fail("the notch is an ordinary window of the compositor, not a layer surface")
+
+        x, y, w, h = opened
+        step("clicks outside the drawn surface reach the window below, clicks on it do not")
+        cases = [
+            ("panel area left of the surface", x - 40, y + 100, True),
+            ("panel area right of the surface", x + w + 40, y + 100, True),
+            ("panel area below the surface", CENTRE_X, y + h + 60, True),
+            # The header's empty middle: a click there changes nothing in the notch.
+            ("on the surface", CENTRE_X, y + 14, False),
+        ]
+        for what, px, py, reaches in cases:
+            mark = below.mark()
+            pointer.move(px, py)
+            pointer.click()
+            time.sleep(0.2)
+            got = any(line.startswith("press") for line in below.since(mark))
+            if got != reaches:
+                fail(f"a click {what} ({px}, {py}) {'did not reach' if reaches else 'reached'} the window below")
+        step("having clicked into the notch, a click on the window below closes it (focus went there)")
+        pointer.move(CENTRE_X, y + 14)
+        pointer.click()
+        time.sleep(0.2)
+        pointer.move(200, 900)
+        pointer.click()
+        collapsed = e2e.wait_for_surface("the notch to close", lambda e: e[2] < 300 and e[3] < 60, 5)
+        if not centred_at_top(collapsed):
+            fail(f"the collapsed notch is at {collapsed}, not at the top centre")
+
+        step("hover opens")
+        cx, cy, cw, ch = collapsed
+        pointer.move(CENTRE_X, cy + ch // 2, steps=8)
+        reopened = e2e.wait_for_surface("hover to open the notch", lambda e: e[3] > 200, 3)
+        step("a jump out of the open notch closes it")
+        pointer.move(300, 950, steps=1)
+        e2e.wait_for_surface("the notch to close after the jump out", lambda e: e[3] < 60, 3)
+
+        step("the menu is a popup of the notch")
+        mark = below.mark()
+        pointer.move(CENTRE_X, cy + ch // 2, steps=6)
+        e2e.wait_for_surface("hover to open the notch", lambda e: e[3] > 200, 3)
+        pointer.move(CENTRE_X - reopened[2] // 2 + 30, 12, steps=2)
+        before = e2e.Shot()
+        pointer.click("right")
+        def menu_shown():
+            shot = e2e.Shot()
+            # The menu is drawn in the window colour of the dark palette, not the surface's black.
+            px, py = pointer.x + 20, pointer.y + 12
+            return shot.pixel(px, py) != before.pixel(px, py)
+        wait_until("the menu to show", menu_shown, 3)
+        if any(line.startswith("press") for line in below.since(mark)):
+            fail("the right click for the menu reached the window below")
+        pointer.move(300, 950, steps=2)
+        pointer.click()
+        wait_until("a click elsewhere to dismiss the menu", lambda: not menu_shown(), 3)
+
+        step("visible on every workspace")
+        desk.workspace("2")
+        time.sleep(0.3)
+        if surface() is None:
+            fail("the notch is not shown on another workspace")
+        desk.workspace("1")
+    finally:
+        app.terminate()
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+        below.stop()
+        pointer.close()
+
+
+e2e.run(main)
