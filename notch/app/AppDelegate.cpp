@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QCursor>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQmlEngine>
@@ -181,9 +182,6 @@ void AppDelegate::launch() {
     }
     connect(m_panel.get(), &NotchPanel::pointerActivity, this, &AppDelegate::scheduleHoverRefresh);
     if (WaylandSession::pointerLimited()) {
-        m_pointerLeftPanel = true;
-        connect(m_panel.get(), &NotchPanel::pointerEntered, this, [this] { m_pointerLeftPanel = false; });
-        connect(m_panel.get(), &NotchPanel::pointerLeft, this, [this] { m_pointerLeftPanel = true; });
         connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
             if (m_panel && !m_panel->isActive())
                 focusLost();
@@ -226,8 +224,15 @@ void AppDelegate::positionPanel() {
 }
 
 bool AppDelegate::pointerInsidePresentedSurface(std::optional<QPointF> point) const {
-    if (!m_panel || (!point && m_pointerLeftPanel && !m_testCursor))
+    if (!m_panel)
         return false;
+    if (!point && !m_testCursor && WaylandSession::pointerLimited()) {
+        // The window system's pointer position goes stale over Wayland windows: the panel's own events
+        // tell where the pointer is, and that it is outside once it left.
+        point = m_panel->pointerInWindow();
+        if (!point)
+            return false;
+    }
     return HoverIntent::pointerInside(point.value_or(cursor()), m_panel->presentedRect(m_presentedSize),
                                       m_inbox->expanded());
 }
@@ -264,6 +269,7 @@ void AppDelegate::updateHover(std::optional<QPointF> point) {
         return;
     const double t = now();
     const bool inside = pointerInsidePresentedSurface(point);
+    if (qEnvironmentVariableIsSet("TAVRIN_DEBUG_HOVER")) qWarning() << "hover" << inside << (m_panel->pointerInWindow() ? *m_panel->pointerInWindow() : QPointF(-1,-1)) << m_panel->presentedRect(m_presentedSize) << m_inbox->expanded() << m_hoverIntent.wasInside;
     m_panel->setClickThrough(!inside);
     auto flags = [this] {
         return HoverIntent::Flags{m_inbox->expanded(), m_inbox->pinned(), m_inbox->arrival()};

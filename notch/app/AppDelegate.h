@@ -122,9 +122,6 @@ private:
     std::unique_ptr<SleepWatcher> m_sleep;
     std::unique_ptr<ReduceMotionSetting> m_reduceMotion;
     std::optional<QPointF> m_testCursor;
-    // Where the window system's pointer position goes stale (Wayland), the panel's own leave event is the
-    // only news that the pointer went away.
-    bool m_pointerLeftPanel = false;
 
 public:
     // Tests place the pointer here instead of reading the real cursor.

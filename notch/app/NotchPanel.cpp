@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QRegion>
+#include <QDebug>
 
 NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
@@ -109,26 +110,27 @@ void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch) {
 }
 
 void NotchPanel::setInputRegion(const QRegion& region) {
+    if (qEnvironmentVariableIsSet("TAVRIN_DEBUG_HOVER")) qWarning() << "mask" << region;
     m_inputRegion = region;
     setMask(region);
 }
 
 bool NotchPanel::event(QEvent* event) {
+    if (qEnvironmentVariableIsSet("TAVRIN_DEBUG_HOVER") && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) qWarning() << event;
     switch (event->type()) {
     case QEvent::Enter:
-        emit pointerEntered();
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+        m_pointerInWindow = static_cast<QSinglePointEvent*>(event)->globalPosition();
         emit pointerActivity();
         break;
     case QEvent::Leave:
-        emit pointerLeft();
-        emit pointerActivity();
-        break;
-    case QEvent::MouseMove:
-    case QEvent::HoverMove:
+        m_pointerInWindow.reset();
         emit pointerActivity();
         break;
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
+        m_pointerInWindow = press->globalPosition();
         // The user clicked into the notch: from now on it may take typing (search, replies).
         setKeyboardWanted(true);
         const Qt::MouseButton button = press->button();

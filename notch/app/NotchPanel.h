@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
+#include <optional>
 
 // The window the notch surface is drawn in: 720 x 720, transparent, frameless, above other windows on
 // every desktop, out of the taskbar and pager. Showing it never takes focus; `makeKey()` does (the inbox
@@ -44,6 +45,9 @@ public:
     // The presented surface in screen coordinates.
     QRectF presentedRect(QSizeF presented) const;
 
+    // Where the window's own pointer events last put the pointer (screen coordinates); none once it left.
+    std::optional<QPointF> pointerInWindow() const { return m_pointerInWindow; }
+
     // A right click on the surface that no view took (the menu when there is no tray).
     void setContextMenuEnabled(bool enabled) { m_contextMenuEnabled = enabled; }
 
@@ -53,9 +57,7 @@ signals:
     void contextMenuRequested(QPoint globalPosition);
     // A press inside the window, for platforms where the global monitor is not available.
     void localPress(Qt::MouseButton button, QPointF globalPosition);
-    // The pointer entered or left the window's input region.
-    void pointerEntered();
-    void pointerLeft();
+
 
 protected:
     bool event(QEvent* event) override;
@@ -65,6 +67,7 @@ private:
 
     bool m_clickThrough = false;
     QRegion m_inputRegion;
+    std::optional<QPointF> m_pointerInWindow;
     bool m_compositing = true;
     bool m_contextMenuEnabled = false;
     QSizeF m_lastPresented{-1, -1};

@@ -39,8 +39,6 @@ sway)
 output HEADLESS-1 resolution 1920x1080 position 0 0 bg #ffffff solid_color
 default_border none
 xwayland disable
-# The headless output draws the cursor into the picture: hidden, it cannot pass for the black surface.
-seat * hide_cursor 100
 CONF
   e2e_spawn sway env -i PATH="$PATH" HOME="$E2E_TMP" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as_user[@]}" sway -c "$E2E_TMP/sway.config"

@@ -17,6 +17,10 @@ from notch_e2e import fail, hold, step, wait_until  # noqa: E402
 TMP = os.environ["E2E_TMP"]
 SCREEN_W, SCREEN_H = 1920, 1080
 CENTRE_X = SCREEN_W // 2
+# The headless output draws the cursor into the screenshots, and the surface is found as the black
+# pixels of the top 730 rows: away from the notch the pointer rests below them. (Hiding the cursor is
+# no way out: sway then takes the pointer focus from the surface under it.)
+AWAY = (300, 950)
 
 
 class Pointer:
@@ -25,7 +29,8 @@ class Pointer:
     def __init__(self):
         self.proc = subprocess.Popen([os.environ["E2E_POINTER"], str(SCREEN_W), str(SCREEN_H)],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.x, self.y = CENTRE_X, SCREEN_H - 1
+        self.x, self.y = AWAY
+        self.send(f"move {self.x} {self.y}")
 
     def send(self, command):
         self.proc.stdin.write(command + "\n")
@@ -124,6 +129,23 @@ def surface():
     return e2e.black_extent()
 
 
+def settled(what, test, timeout=5.0):
+    """The surface's extent once it passes test and has stopped animating (two shots agree)."""
+    last = [None]
+
+    def check():
+        extent = e2e.black_extent()
+        same = extent is not None and extent == last[0] and test(extent)
+        last[0] = extent
+        return extent if same else None
+    try:
+        return wait_until(what, check, timeout)
+    except e2e.Failure:
+        with open(f"{TMP}/unsettled.ppm", "wb") as f:
+            f.write(e2e.screenshot_ppm())
+        fail(f"timed out waiting for {what}; last seen at {last[0]}")
+
+
 def centred_at_top(extent):
     x, y, w, _ = extent
     return y == 0 and abs((x + w / 2) - CENTRE_X) <= 2
@@ -138,21 +160,13 @@ def main():
 
     step("the notch appears at the top centre, open (demo), without taking the keyboard")
     mark = below.mark()
+    launched = time.monotonic()
     app = subprocess.Popen([os.environ["E2E_APP"], "--demo"], stdout=open(f"{TMP}/app.log", "w"),
                            stderr=subprocess.STDOUT,
                            env=dict(os.environ, QTWEBENGINE_DISABLE_SANDBOX="1") if os.geteuid() == 0 else None)
     try:
-        seen = []
-
-        def open_at_top(extent):
-            seen.append(extent)
-            return extent[2] > 300 and extent[3] > 200 and centred_at_top(extent)
-        try:
-            opened = e2e.wait_for_surface("the open notch at the top centre", open_at_top, 15)
-        except e2e.Failure:
-            with open(f"{TMP}/open.ppm", "wb") as f:
-                f.write(e2e.screenshot_ppm())
-            fail(f"the open notch never hung from the top centre; last seen at {seen[-1:]}")
+        opened = settled("the open notch at the top centre",
+                         lambda e: e[2] > 300 and e[3] > 200 and centred_at_top(e), 15)
         hold(f"the window below keeps the keyboard (held by {desk.focused_window()!r}; it saw {below.since(mark)})",
              lambda: desk.focused_window() == "click-recorder", 0.5)
         if "focus out" in below.since(mark):
@@ -181,24 +195,27 @@ def main():
         pointer.move(CENTRE_X, y + 14)
         pointer.click()
         time.sleep(0.2)
-        pointer.move(200, 900)
+        pointer.move(*AWAY)
         pointer.click()
-        collapsed = e2e.wait_for_surface("the notch to close", lambda e: e[2] < 300 and e[3] < 60, 5)
+        collapsed = settled("the notch to close", lambda e: e[2] < 300 and e[3] < 60, 5)
         if not centred_at_top(collapsed):
             fail(f"the collapsed notch is at {collapsed}, not at the top centre")
 
+        # The demo's message arrives 3 s after launch and holds the notch open for 4 s: hover closes
+        # nothing meanwhile.
+        time.sleep(max(0.0, launched + 7.5 - time.monotonic()))
         step("hover opens")
         cx, cy, cw, ch = collapsed
         pointer.move(CENTRE_X, cy + ch // 2, steps=8)
-        reopened = e2e.wait_for_surface("hover to open the notch", lambda e: e[3] > 200, 3)
+        reopened = settled("hover to open the notch", lambda e: e[3] > 200, 3)
         step("a jump out of the open notch closes it")
-        pointer.move(300, 950, steps=1)
+        pointer.move(*AWAY, steps=1)
         e2e.wait_for_surface("the notch to close after the jump out", lambda e: e[3] < 60, 3)
 
         step("the menu is a popup of the notch")
         mark = below.mark()
         pointer.move(CENTRE_X, cy + ch // 2, steps=6)
-        e2e.wait_for_surface("hover to open the notch", lambda e: e[3] > 200, 3)
+        settled("hover to open the notch", lambda e: e[3] > 200, 3)
         pointer.move(CENTRE_X - reopened[2] // 2 + 30, 12, steps=2)
         before = e2e.Shot()
         pointer.click("right")
@@ -210,7 +227,7 @@ def main():
         wait_until("the menu to show", menu_shown, 3)
         if any(line.startswith("press") for line in below.since(mark)):
             fail("the right click for the menu reached the window below")
-        pointer.move(300, 950, steps=2)
+        pointer.move(*AWAY, steps=2)
         pointer.click()
         wait_until("a click elsewhere to dismiss the menu", lambda: not menu_shown(), 3)
 
