@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QColor>
 #include <QCursor>
-#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQmlEngine>
@@ -269,7 +268,6 @@ void AppDelegate::updateHover(std::optional<QPointF> point) {
         return;
     const double t = now();
     const bool inside = pointerInsidePresentedSurface(point);
-    if (qEnvironmentVariableIsSet("TAVRIN_DEBUG_HOVER")) qWarning() << "hover" << inside << (m_panel->pointerInWindow() ? *m_panel->pointerInWindow() : QPointF(-1,-1)) << m_panel->presentedRect(m_presentedSize) << m_inbox->expanded() << m_hoverIntent.wasInside;
     m_panel->setClickThrough(!inside);
     auto flags = [this] {
         return HoverIntent::Flags{m_inbox->expanded(), m_inbox->pinned(), m_inbox->arrival()};
@@ -311,7 +309,7 @@ void AppDelegate::focusLost() {
         this,
         [self] {
             if (!self || QGuiApplication::focusWindow() || !self->m_panel || self->m_terminated ||
-                self->m_menuTracking || !self->m_inbox->expanded())
+                self->m_menuTracking || !self->m_inbox->expanded() || self->m_panel->releasedKeyboardRecently())
                 return;
             if (self->m_inbox->closeFromOutsideClick(1)) {
                 self->m_panel->resignKey();

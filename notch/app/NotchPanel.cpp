@@ -6,10 +6,10 @@
 #include "platform/WaylandSession.h"
 #include "platform/X11Desktop.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QRegion>
-#include <QDebug>
 
 NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
@@ -26,7 +26,16 @@ NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     setKeyboardWanted(false);
 }
 
+bool NotchPanel::typing() const {
+    QObject* focus = QGuiApplication::focusObject();
+    return focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit")) &&
+           focus->property("activeFocus").toBool();
+}
+
 void NotchPanel::setKeyboardWanted(bool wanted) {
+    const QString now = property(LayerShellProperties::keyboard).toString();
+    if (!wanted && now == QLatin1String(LayerShellProperties::keyboardOnDemand))
+        m_keyboardReleasedAt.start();
     setProperty(LayerShellProperties::keyboard,
                 QLatin1String(wanted ? LayerShellProperties::keyboardOnDemand : LayerShellProperties::keyboardNone));
 }
@@ -110,13 +119,11 @@ void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch) {
 }
 
 void NotchPanel::setInputRegion(const QRegion& region) {
-    if (qEnvironmentVariableIsSet("TAVRIN_DEBUG_HOVER")) qWarning() << "mask" << region;
     m_inputRegion = region;
     setMask(region);
 }
 
 bool NotchPanel::event(QEvent* event) {
-    if (qEnvironmentVariableIsSet("TAVRIN_DEBUG_HOVER") && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) qWarning() << event;
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::MouseMove:
@@ -126,6 +133,11 @@ bool NotchPanel::event(QEvent* event) {
         break;
     case QEvent::Leave:
         m_pointerInWindow.reset();
+        // Some compositors leave the keyboard with a layer surface until it gives it up, even when the
+        // user clicks another window: the notch lets it go when the pointer leaves, unless the user is
+        // typing in it.
+        if (WaylandSession::backend() == WaylandSession::Backend::layerShell && !typing())
+            setKeyboardWanted(false);
         emit pointerActivity();
         break;
     case QEvent::MouseButtonPress: {

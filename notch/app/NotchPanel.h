@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QQuickView>
 #include <QRectF>
@@ -39,6 +40,10 @@ public:
     // Lets the panel take the keyboard (a layer surface cannot be handed it; it takes it once allowed);
     // off, it never takes it. A press into the panel allows it, as does `makeKey`.
     void setKeyboardWanted(bool wanted);
+    // The panel gave the keyboard back itself just now: the focus it loses was not taken by a click.
+    bool releasedKeyboardRecently() const {
+        return m_keyboardReleasedAt.isValid() && m_keyboardReleasedAt.elapsed() < 1000;
+    }
     void setCompositing(bool compositing);
     bool compositing() const { return m_compositing; }
 
@@ -64,10 +69,13 @@ protected:
 
 private:
     void setInputRegion(const QRegion& region);
+    // A text field of the notch has the keyboard.
+    bool typing() const;
 
     bool m_clickThrough = false;
     QRegion m_inputRegion;
     std::optional<QPointF> m_pointerInWindow;
+    QElapsedTimer m_keyboardReleasedAt;
     bool m_compositing = true;
     bool m_contextMenuEnabled = false;
     QSizeF m_lastPresented{-1, -1};

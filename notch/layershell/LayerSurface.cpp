@@ -3,6 +3,7 @@
 #include "LayerShellIntegration.h"
 
 #include <QDynamicPropertyChangeEvent>
+#include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 #include <wayland-client-protocol.h>
@@ -83,8 +84,22 @@ void LayerSurface::applyKeyboard() {
                                                                   : uint32_t(keyboard_interactivity_exclusive);
     if (mode == m_keyboard)
         return;
+    if (mode == keyboard_interactivity_on_demand && m_keyboard == keyboard_interactivity_none) {
+        // Allowed on demand, the surface gets the keyboard only with the next click into it; but this
+        // comes of a click (or of opening the notch on purpose) already. Taking it outright once hands it
+        // over now; on demand from then on lets a click elsewhere take it away again.
+        set_keyboard_interactivity(keyboard_interactivity_exclusive);
+        commitState();
+        QTimer::singleShot(100, this, [this] {
+            if (m_keyboard == keyboard_interactivity_on_demand) {
+                set_keyboard_interactivity(keyboard_interactivity_on_demand);
+                commitState();
+            }
+        });
+    } else {
+        set_keyboard_interactivity(mode);
+    }
     m_keyboard = mode;
-    set_keyboard_interactivity(mode);
 }
 
 void LayerSurface::commitState() {

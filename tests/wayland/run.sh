@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the notch on a Wayland compositor started headless for this run only.
-#   run.sh sway APP VIRTUAL_POINTER CLICK_RECORDER
+#   run.sh sway APP VIRTUAL_INPUT CLICK_RECORDER
 # Exits 77 (skipped) with the reason when the compositor cannot start on this machine.
 # E2E_KEEP=1 keeps the logs and screenshots in the printed directory.
 set -euo pipefail
 compositor=${1:?compositor}
 app=${2:?path of tavrin-notch}
-pointer=${3:?path of wl-virtual-pointer}
+pointer=${3:?path of wl-virtual-input}
 recorder=${4:?path of wl-click-recorder}
 here=$(cd "$(dirname "$0")" && pwd -P)
 # shellcheck source=../e2e/lib.sh

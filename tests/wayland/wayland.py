@@ -17,10 +17,9 @@ from notch_e2e import fail, hold, step, wait_until  # noqa: E402
 TMP = os.environ["E2E_TMP"]
 SCREEN_W, SCREEN_H = 1920, 1080
 CENTRE_X = SCREEN_W // 2
-# The headless output draws the cursor into the screenshots, and the surface is found as the black
-# pixels of the top 730 rows: away from the notch the pointer rests below them. (Hiding the cursor is
-# no way out: sway then takes the pointer focus from the surface under it.)
+# Where the pointer rests away from the notch.
 AWAY = (300, 950)
+POINTER = None
 
 
 class Pointer:
@@ -126,7 +125,26 @@ COMPOSITORS = {"sway": Sway}
 
 
 def surface():
-    return e2e.black_extent()
+    """The black surface's extent in a screenshot. The headless output draws the cursor into the
+    picture, so the cursor's square is blanked first. (Hiding the cursor is no way out: sway then takes
+    the pointer focus from the surface under it.)"""
+    shot = e2e.Shot()
+    if POINTER is not None:
+        data = bytearray(shot.data)
+        x0 = max(0, POINTER.x - 4)
+        n = min(36, shot.width - x0)
+        for row in range(max(0, POINTER.y - 4), min(shot.height, POINTER.y + 32)):
+            start = (row * shot.width + x0) * 3
+            data[start:start + 3 * n] = b"\xff" * (3 * n)
+        shot.data = bytes(data)
+    return shot.black_extent()
+
+
+def wait_for_surface(what, test, timeout=5.0):
+    def check():
+        extent = surface()
+        return extent if extent is not None and test(extent) else None
+    return wait_until(what, check, timeout)
 
 
 def settled(what, test, timeout=5.0):
@@ -134,7 +152,7 @@ def settled(what, test, timeout=5.0):
     last = [None]
 
     def check():
-        extent = e2e.black_extent()
+        extent = surface()
         same = extent is not None and extent == last[0] and test(extent)
         last[0] = extent
         return extent if same else None
@@ -154,7 +172,8 @@ def centred_at_top(extent):
 def main():
     e2e.SCREENSHOT = ["grim", "-t", "ppm", "-"]
     desk = COMPOSITORS[os.environ["E2E_COMPOSITOR"]]()
-    pointer = Pointer()
+    global POINTER
+    pointer = POINTER = Pointer()
     below = Recorder()
     wait_until("the window below to hold the keyboard", lambda: desk.focused_window() == "click-recorder", 5)
 
@@ -180,8 +199,9 @@ def main():
             ("panel area left of the surface", x - 40, y + 100, True),
             ("panel area right of the surface", x + w + 40, y + 100, True),
             ("panel area below the surface", CENTRE_X, y + h + 60, True),
-            # The header's empty middle: a click there changes nothing in the notch.
-            ("on the surface", CENTRE_X, y + 14, False),
+            # Below the last row: a click there changes nothing in the notch (the top row pins or
+            # collapses, the rows open messages).
+            ("on the surface", CENTRE_X, y + h - 25, False),
         ]
         for what, px, py, reaches in cases:
             mark = below.mark()
@@ -191,26 +211,34 @@ def main():
             got = any(line.startswith("press") for line in below.since(mark))
             if got != reaches:
                 fail(f"a click {what} ({px}, {py}) {'did not reach' if reaches else 'reached'} the window below")
-        step("having clicked into the notch, a click on the window below closes it (focus went there)")
-        pointer.move(CENTRE_X, y + 14)
+        step("a click into the notch gives it the keyboard: Escape closes it, the keyboard goes back")
+        pointer.move(CENTRE_X + 60, y + h - 25)
         pointer.click()
-        time.sleep(0.2)
-        pointer.move(*AWAY)
-        pointer.click()
-        collapsed = settled("the notch to close", lambda e: e[2] < 300 and e[3] < 60, 5)
+        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, 3)
+        pointer.send("key escape")
+        collapsed = settled("Escape to close the notch", lambda e: e[2] < 300 and e[3] < 60, 5)
         if not centred_at_top(collapsed):
             fail(f"the collapsed notch is at {collapsed}, not at the top centre")
+        wait_until("the window below to get the keyboard back",
+                   lambda: desk.focused_window() == "click-recorder", 3)
 
         # The demo's message arrives 3 s after launch and holds the notch open for 4 s: hover closes
         # nothing meanwhile.
         time.sleep(max(0.0, launched + 7.5 - time.monotonic()))
-        step("hover opens")
+        step("hover opens, without taking the keyboard")
         cx, cy, cw, ch = collapsed
         pointer.move(CENTRE_X, cy + ch // 2, steps=8)
         reopened = settled("hover to open the notch", lambda e: e[3] > 200, 3)
-        step("a jump out of the open notch closes it")
+        if desk.focused_window() != "click-recorder":
+            fail("opening by hover took the keyboard")
+        step("a jump out of the open notch closes it and hands the keyboard back")
+        pointer.move(CENTRE_X + 60, reopened[3] - 25, steps=2)
+        pointer.click()
+        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, 3)
         pointer.move(*AWAY, steps=1)
-        e2e.wait_for_surface("the notch to close after the jump out", lambda e: e[3] < 60, 3)
+        wait_for_surface("the notch to close after the jump out", lambda e: e[3] < 60, 3)
+        wait_until("the window below to get the keyboard back",
+                   lambda: desk.focused_window() == "click-recorder", 3)
 
         step("the menu is a popup of the notch")
         mark = below.mark()
