@@ -302,6 +302,8 @@ void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point
 }
 
 void AppDelegate::focusLost() {
+    if (m_panel && m_panel->takeKeyboardRelease())
+        return;
     // Focus that went to a window of ours (a menu, an alert, the save dialog) was not taken by a click
     // elsewhere; the window gaining it is known only once the change is complete.
     QPointer<AppDelegate> self(this);
@@ -309,7 +311,7 @@ void AppDelegate::focusLost() {
         this,
         [self] {
             if (!self || QGuiApplication::focusWindow() || !self->m_panel || self->m_terminated ||
-                self->m_menuTracking || !self->m_inbox->expanded() || self->m_panel->releasedKeyboardRecently())
+                self->m_menuTracking || !self->m_inbox->expanded())
                 return;
             if (self->m_inbox->closeFromOutsideClick(1)) {
                 self->m_panel->resignKey();

@@ -34,8 +34,10 @@ bool NotchPanel::typing() const {
 
 void NotchPanel::setKeyboardWanted(bool wanted) {
     const QString now = property(LayerShellProperties::keyboard).toString();
-    if (!wanted && now == QLatin1String(LayerShellProperties::keyboardOnDemand))
-        m_keyboardReleasedAt.start();
+    if (!wanted && now == QLatin1String(LayerShellProperties::keyboardOnDemand) && isActive())
+        m_keyboardReleased = true;
+    else if (wanted)
+        m_keyboardReleased = false;
     setProperty(LayerShellProperties::keyboard,
                 QLatin1String(wanted ? LayerShellProperties::keyboardOnDemand : LayerShellProperties::keyboardNone));
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointF>
 #include <QQuickView>
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
 #include <optional>
+#include <utility>
 
 // The window the notch surface is drawn in: 720 x 720, transparent, frameless, above other windows on
 // every desktop, out of the taskbar and pager. Showing it never takes focus; `makeKey()` does (the inbox
@@ -40,10 +40,9 @@ public:
     // Lets the panel take the keyboard (a layer surface cannot be handed it; it takes it once allowed);
     // off, it never takes it. A press into the panel allows it, as does `makeKey`.
     void setKeyboardWanted(bool wanted);
-    // The panel gave the keyboard back itself just now: the focus it loses was not taken by a click.
-    bool releasedKeyboardRecently() const {
-        return m_keyboardReleasedAt.isValid() && m_keyboardReleasedAt.elapsed() < 1000;
-    }
+    // The panel gave the keyboard back itself while it held it: the focus it loses next was not taken by
+    // a click elsewhere. Answers that once.
+    bool takeKeyboardRelease() { return std::exchange(m_keyboardReleased, false); }
     void setCompositing(bool compositing);
     bool compositing() const { return m_compositing; }
 
@@ -75,7 +74,7 @@ private:
     bool m_clickThrough = false;
     QRegion m_inputRegion;
     std::optional<QPointF> m_pointerInWindow;
-    QElapsedTimer m_keyboardReleasedAt;
+    bool m_keyboardReleased = false;
     bool m_compositing = true;
     bool m_contextMenuEnabled = false;
     QSizeF m_lastPresented{-1, -1};

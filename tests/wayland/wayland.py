@@ -211,7 +211,16 @@ def main():
             got = any(line.startswith("press") for line in below.since(mark))
             if got != reaches:
                 fail(f"a click {what} ({px}, {py}) {'did not reach' if reaches else 'reached'} the window below")
-        step("a click into the notch gives it the keyboard: Escape closes it, the keyboard goes back")
+        step("a click into the notch gives it the keyboard; leaving the pinned notch gives it back")
+        pointer.move(CENTRE_X + 60, y + h - 25)
+        pointer.click()
+        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, 3)
+        pointer.move(*AWAY)
+        wait_until("the window below to get the keyboard back",
+                   lambda: desk.focused_window() == "click-recorder", 3)
+        if surface() != opened:
+            fail("leaving the pinned notch changed it")
+        step("typed into the notch, Escape closes it")
         pointer.move(CENTRE_X + 60, y + h - 25)
         pointer.click()
         wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, 3)

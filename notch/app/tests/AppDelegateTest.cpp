@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <qpa/qwindowsysteminterface.h>
 
 Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
 
@@ -176,6 +177,69 @@ private slots:
         f.clock += 1;
         f.app->dismissOnOutsideClick(1);
         QVERIFY(!f.inbox().expanded());
+    }
+
+    // Another application takes the focus.
+    static void deactivate() {
+        QWindowSystemInterface::handleWindowActivated(nullptr);
+        QCoreApplication::processEvents();
+        QVERIFY(!QGuiApplication::focusWindow());
+    }
+
+    // Where outside clicks cannot be seen, the panel losing focus to another application stands in for
+    // one: the same rules close or keep the notch.
+    void losingFocusActsAsAnOutsideClick() {
+        Fixture f;
+        struct Case {
+            const char* what;
+            bool selectMessage;
+            bool menuOpen;
+            bool expectOpen;
+        };
+        const Case cases[] = {
+            {"the list, pinned", false, false, false},
+            {"a message open", true, false, true},
+            {"a menu of ours open", false, true, true},
+        };
+        for (const Case& c : cases) {
+            f.inbox().close();
+            f.inbox().setPinned(true);
+            f.inbox().open();
+            if (c.selectMessage)
+                f.inbox().select(f.inbox().messages().first());
+            if (c.menuOpen)
+                f.app->menuBegan();
+            deactivate();
+            f.app->focusLost();
+            QTest::qWait(20);
+            QVERIFY2(f.inbox().expanded() == c.expectOpen, c.what);
+            if (c.menuOpen)
+                f.app->menuEnded();
+        }
+        // Focus the panel handed back itself (the pointer left it) is no click elsewhere; the next loss is.
+        f.inbox().close();
+        f.inbox().setPinned(true);
+        f.inbox().open();
+        QTRY_VERIFY(f.app->panel()->isActive());
+        f.app->panel()->setKeyboardWanted(false);
+        deactivate();
+        f.app->focusLost();
+        QTest::qWait(20);
+        QVERIFY(f.inbox().expanded());
+        f.app->focusLost();
+        QTest::qWait(20);
+        QVERIFY(!f.inbox().expanded());
+
+        // Focus that went to another window of ours (an alert, the save dialog) is no click elsewhere.
+        f.inbox().setPinned(true);
+        f.inbox().open();
+        QWindow dialog;
+        dialog.show();
+        dialog.requestActivate();
+        QTRY_VERIFY(dialog.isActive());
+        f.app->focusLost();
+        QTest::qWait(20);
+        QVERIFY(f.inbox().expanded());
     }
 
     void selectionClearsDraftAndReplyStatus() {
