@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <cstring>
 #include <wayland-client.h>
 
@@ -75,10 +76,12 @@ WaylandSession::Backend WaylandSession::setUp(const QString& pluginDir) {
     environment.waylandDisplay = env("WAYLAND_DISPLAY");
     environment.x11Display = env("DISPLAY");
 #ifdef TAVRIN_LAYER_SHELL_QT_VERSION
-    // The plugin uses Qt's private interfaces of exactly one release.
+    // The plugin uses Qt's private interfaces of exactly one release, and needs Qt's Wayland platform.
     environment.pluginUsable =
         qstrcmp(qVersion(), TAVRIN_LAYER_SHELL_QT_VERSION) == 0 &&
-        QFileInfo::exists(pluginDir + QStringLiteral("/wayland-shell-integration/libtavrin-layer-shell.so"));
+        QFileInfo::exists(pluginDir + QStringLiteral("/wayland-shell-integration/libtavrin-layer-shell.so")) &&
+        QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                          QStringLiteral("/platforms/libqwayland-generic.so"));
 #endif
     const bool wantsWayland = environment.qpaPlatform.isEmpty() || environment.qpaPlatform.startsWith(QLatin1String("wayland"));
     if (environment.pluginUsable && wantsWayland &&
