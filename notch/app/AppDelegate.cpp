@@ -204,8 +204,8 @@ void AppDelegate::positionPanel() {
     QList<PanelPlacement::Screen> screens;
     const QList<QScreen*> qscreens = QGuiApplication::screens();
     for (QScreen* screen : qscreens)
-        screens.append({QRectF(screen->geometry()), 0, std::nullopt, std::nullopt,
-                        QRectF(screen->availableGeometry())});
+        screens.append(
+            {QRectF(screen->geometry()), 0, std::nullopt, std::nullopt, QRectF(screen->availableGeometry())});
     const auto placement = PanelPlacement::place(screens, QSizeF(NotchPanel::side, NotchPanel::side));
     if (!placement || !m_panel)
         return;

@@ -69,7 +69,9 @@ public:
     static constexpr qreal topRowExtra = 10;
     static constexpr qreal bottomMargin = 16;
     // Everything of the open surface that is not content: the top row and the margin below.
-    static qreal chromeHeight(const NotchGeometryInput& in) { return in.topInset + topRowExtra + bottomMargin; }
+    static qreal chromeHeight(const NotchGeometryInput& in) {
+        return in.topInset + topRowExtra + bottomMargin;
+    }
     static constexpr qreal listWidth = 400;
     static constexpr qreal listHeight = 352;
     static constexpr qreal previewHeight = 200;

@@ -147,8 +147,8 @@ private slots:
     void placement() {
         QVERIFY(!PanelPlacement::place({}, QSizeF(720, 720)));
 
-        const auto plain = PanelPlacement::place({{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, {}}},
-                                                 QSizeF(720, 720));
+        const auto plain = PanelPlacement::place(
+            {{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, {}}}, QSizeF(720, 720));
         QVERIFY(plain);
         QCOMPARE(plain->hasNotch, false);
         QCOMPARE(plain->topInset, 24.0);
@@ -157,8 +157,8 @@ private slots:
         QCOMPARE(plain->availableHeight, 1080.0);
 
         // A notched screen wins over the first one; the notch lies between the two menu-bar areas.
-        PanelPlacement::Screen notched{QRectF(1920, 0, 1512, 982), 32, QRectF(1920, 0, 660, 32),
-                                       QRectF(2772, 0, 660, 32), {}};
+        PanelPlacement::Screen notched{
+            QRectF(1920, 0, 1512, 982), 32, QRectF(1920, 0, 660, 32), QRectF(2772, 0, 660, 32), {}};
         const auto second = PanelPlacement::place(
             {{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, {}}, notched}, QSizeF(720, 720));
         QCOMPARE(second->screen, 1);

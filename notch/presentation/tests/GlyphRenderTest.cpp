@@ -57,11 +57,12 @@ class GlyphRenderTest : public QObject {
     QImage reference(const Symbol& s) const {
         const bool filled = s.name.endsWith(QLatin1String(".fill"));
         const QString svg =
-            QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16' width='16' height='16'>"
-                           "%1<path d='%2' fill='none' stroke='%3' stroke-width='%4' stroke-linecap='round' "
-                           "stroke-linejoin='round'/></svg>")
-                .arg(filled ? QStringLiteral("<circle cx='8' cy='8' r='8' fill='white'/>") : QString(), s.path,
-                     filled ? QStringLiteral("black") : QStringLiteral("white"))
+            QStringLiteral(
+                "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16' width='16' height='16'>"
+                "%1<path d='%2' fill='none' stroke='%3' stroke-width='%4' stroke-linecap='round' "
+                "stroke-linejoin='round'/></svg>")
+                .arg(filled ? QStringLiteral("<circle cx='8' cy='8' r='8' fill='white'/>") : QString(),
+                     s.path, filled ? QStringLiteral("black") : QStringLiteral("white"))
                 .arg(filled ? s.lineWidth + 0.4 : s.lineWidth);
         QSvgRenderer renderer(svg.toUtf8());
         const int side = int(std::lround(cell * m_ratio));
@@ -75,8 +76,8 @@ class GlyphRenderTest : public QObject {
 
     QImage drawn(const Symbol& s) const {
         const int side = int(std::lround(cell * m_ratio));
-        return m_grab.copy(int(std::lround((s.at.x() - pad) * m_ratio)), int(std::lround((s.at.y() - pad) * m_ratio)),
-                           side, side);
+        return m_grab.copy(int(std::lround((s.at.x() - pad) * m_ratio)),
+                           int(std::lround((s.at.y() - pad) * m_ratio)), side, side);
     }
 
 private slots:
@@ -98,8 +99,8 @@ private slots:
             QVERIFY2(paths.size() >= 5, qPrintable(file));
             for (const auto& [size, lineWidth] : sizes) {
                 for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
-                    Symbol s{file, it.key(), it.value().toString(), size, lineWidth,
-                             QPointF(column * cell + pad, row * cell + pad)};
+                    Symbol s{file, it.key(),  it.value().toString(),
+                             size, lineWidth, QPointF(column * cell + pad, row * cell + pad)};
                     QQuickItem* item = create(file, {{QStringLiteral("name"), s.name},
                                                      {QStringLiteral("size"), s.size},
                                                      {QStringLiteral("lineWidth"), s.lineWidth}});
@@ -125,7 +126,8 @@ private slots:
             box->setClip(true);
             box->setPosition(QPointF(column * cell, row * cell));
             box->setSize(QSizeF(1, 1));
-            QQuickItem* item = create(file, {{QStringLiteral("name"), m_symbols.first().name}, {QStringLiteral("size"), 20}});
+            QQuickItem* item = create(
+                file, {{QStringLiteral("name"), m_symbols.first().name}, {QStringLiteral("size"), 20}});
             QVERIFY(item);
             item->setParentItem(box);
             item->setParent(box);
@@ -151,7 +153,8 @@ private slots:
         }
         m_grab = m_view.grabWindow().convertToFormat(QImage::Format_RGB32);
         m_ratio = qreal(m_grab.width()) / m_view.width();
-        qInfo("renderer %d, device pixel ratio %g, %lld symbols", int(api), m_ratio, qlonglong(m_symbols.size()));
+        qInfo("renderer %d, device pixel ratio %g, %lld symbols", int(api), m_ratio,
+              qlonglong(m_symbols.size()));
         QVERIFY(m_ratio >= 1);
     }
 
@@ -159,7 +162,8 @@ private slots:
         QTest::addColumn<int>("index");
         for (int i = 0; i < m_symbols.size(); ++i) {
             const Symbol& s = m_symbols[i];
-            QTest::addRow("%s %s at %g", qPrintable(s.file.section(QLatin1Char('/'), -1)), qPrintable(s.name), s.size)
+            QTest::addRow("%s %s at %g", qPrintable(s.file.section(QLatin1Char('/'), -1)), qPrintable(s.name),
+                          s.size)
                 << i;
         }
     }
@@ -190,10 +194,11 @@ private slots:
             want.save(dir + QStringLiteral("/glyph-want.png"));
             got.save(dir + QStringLiteral("/glyph-got.png"));
         }
-        QVERIFY2(share <= 0.35, qPrintable(QStringLiteral("drawn ink %1 of %2, differing by %3 of the shape's ink")
-                                               .arg(gotInk, 0, 'f', 1)
-                                               .arg(ink, 0, 'f', 1)
-                                               .arg(share, 0, 'f', 2)));
+        QVERIFY2(share <= 0.35,
+                 qPrintable(QStringLiteral("drawn ink %1 of %2, differing by %3 of the shape's ink")
+                                .arg(gotInk, 0, 'f', 1)
+                                .arg(ink, 0, 'f', 1)
+                                .arg(share, 0, 'f', 2)));
     }
 
     // A symbol its container clips away leaves no ink.

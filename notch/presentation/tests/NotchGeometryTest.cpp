@@ -99,16 +99,18 @@ private slots:
         const qreal unbounded = NotchGeometryInput{}.availableHeight;
         QTest::newRow("visualization, no screen known")
             << true << false << visualization << unbounded << QSizeF(660, 710) << 660.0;
-        QTest::newRow("visualization, exactly fits") << true << false << visualization << 710.0 << QSizeF(660, 710)
-                                                     << 660.0;
-        QTest::newRow("visualization, 614 high") << true << false << visualization << 614.0 << QSizeF(660, 614)
-                                                 << 564.0;
-        QTest::newRow("visualization, 600 high") << true << false << visualization << 600.0 << QSizeF(660, 600)
-                                                 << 550.0;
-        QTest::newRow("long reader, 540 high") << true << false << longReader << 540.0 << QSizeF(620, 540) << 490.0;
-        QTest::newRow("long reader, 1080 high") << true << false << longReader << 1080.0 << QSizeF(620, 570)
-                                                << 520.0;
-        QTest::newRow("preview, 540 high") << true << true << longReader << 540.0 << QSizeF(620, 250) << 200.0;
+        QTest::newRow("visualization, exactly fits")
+            << true << false << visualization << 710.0 << QSizeF(660, 710) << 660.0;
+        QTest::newRow("visualization, 614 high")
+            << true << false << visualization << 614.0 << QSizeF(660, 614) << 564.0;
+        QTest::newRow("visualization, 600 high")
+            << true << false << visualization << 600.0 << QSizeF(660, 600) << 550.0;
+        QTest::newRow("long reader, 540 high")
+            << true << false << longReader << 540.0 << QSizeF(620, 540) << 490.0;
+        QTest::newRow("long reader, 1080 high")
+            << true << false << longReader << 1080.0 << QSizeF(620, 570) << 520.0;
+        QTest::newRow("preview, 540 high")
+            << true << true << longReader << 540.0 << QSizeF(620, 250) << 200.0;
         QTest::newRow("list, 540 high") << false << false << list << 540.0 << QSizeF(440, 402) << 352.0;
         QTest::newRow("list, 384 high") << false << false << list << 384.0 << QSizeF(440, 384) << 334.0;
         // Even a screen shorter than the top row keeps the row whole; the content area is empty.

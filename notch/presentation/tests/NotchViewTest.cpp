@@ -33,6 +33,14 @@ class NotchViewTest : public QObject {
             view.show();
         }
 
+        // Opens the list pinned and waits until the surface shows it at its full size.
+        bool openPinned() {
+            inbox.setPinned(true);
+            inbox.open();
+            return QTest::qWaitForWindowExposed(&view) &&
+                   QTest::qWaitFor([this] { return presented() == QSizeF(440, 402); });
+        }
+
         QObject* root() const { return view.rootObject(); }
         QSizeF presented() const { return root()->property("presentedSize").toSizeF(); }
     };
@@ -145,9 +153,10 @@ private slots:
         longMessage.id = QUuid::createUuid();
         longMessage.sender = QStringLiteral("Ada");
         longMessage.subject = QStringLiteral("Launch plan");
-        longMessage.body = QStringList(40, QStringLiteral("Would love your take when you have a moment, the launch "
-                                                           "plan has a few open questions about pricing."))
-                               .join(QLatin1Char('\n'));
+        longMessage.body =
+            QStringList(40, QStringLiteral("Would love your take when you have a moment, the launch "
+                                           "plan has a few open questions about pricing."))
+                .join(QLatin1Char('\n'));
         f.inbox.setMessages({longMessage});
         f.geometry.setAvailableHeight(540);
         f.inbox.setPinned(true);
@@ -173,10 +182,7 @@ private slots:
     // search and collapse buttons lie right below the counts).
     void indicatorTipCoversNoOtherControl() {
         Fixture f;
-        f.inbox.setPinned(true);
-        f.inbox.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
-        QTRY_COMPARE(f.presented(), QSizeF(440, 402));
+        QVERIFY(f.openPinned());
         auto* indicator = f.root()->findChild<QQuickItem*>(QStringLiteral("unreadIndicator"));
         auto* tip = f.root()->findChild<QObject*>(QStringLiteral("indicatorTip"));
         if (!indicator || !tip)
@@ -186,11 +192,14 @@ private slots:
 
         auto* root = f.view.rootObject();
         auto* tipItem = tip->property("contentItem").value<QQuickItem*>()->parentItem();
-        const QRectF tipRect = tipItem->mapRectToItem(root, QRectF(0, 0, tipItem->width(), tipItem->height()));
+        const QRectF tipRect =
+            tipItem->mapRectToItem(root, QRectF(0, 0, tipItem->width(), tipItem->height()));
         const QRectF surface((root->width() - 440) / 2, 0, 440, 402);
         QVERIFY2(surface.contains(tipRect), qPrintable(QStringLiteral("tip at %1,%2 %3 x %4")
-                                                            .arg(tipRect.x()).arg(tipRect.y())
-                                                            .arg(tipRect.width()).arg(tipRect.height())));
+                                                           .arg(tipRect.x())
+                                                           .arg(tipRect.y())
+                                                           .arg(tipRect.width())
+                                                           .arg(tipRect.height())));
         int controls = 0;
         const QList<QQuickItem*> items = root->findChildren<QQuickItem*>();
         for (QQuickItem* item : items) {
@@ -198,7 +207,8 @@ private slots:
                 !(item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextInput")))
                 continue;
             const QRectF rect = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
-            QVERIFY2(!rect.intersects(tipRect), qPrintable(item->objectName() + QLatin1String(" is covered")));
+            QVERIFY2(!rect.intersects(tipRect),
+                     qPrintable(item->objectName() + QLatin1String(" is covered")));
             ++controls;
         }
         QVERIFY(controls >= 3); // at least the title menu, search and collapse were looked at
@@ -206,10 +216,7 @@ private slots:
 
     void escapeClosesWithoutAnimation() {
         Fixture f;
-        f.inbox.setPinned(true);
-        f.inbox.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
-        QTRY_COMPARE(f.presented(), QSizeF(440, 402));
+        QVERIFY(f.openPinned());
         f.view.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&f.view));
         record(f);
