@@ -1,5 +1,7 @@
 // Markup throughput: blocks + inline styling (and the rich text the reader gets) over a corpus of
-// synthetic bodies, in MB of UTF-8 per second.
+// synthetic bodies, in MB of UTF-8 per second; then crafted text that aims at the inline parser's
+// worst cases, at two sizes: linear work takes four times as long for four times the text, and its
+// throughput stays near the corpus's.
 
 #include "MessageMarkdown.h"
 #include "SyntheticBodies.h"
@@ -48,5 +50,42 @@ int main() {
     std::printf("corpus: %zu bodies, %.2f MB\n", bodies.size(), bytes / 1e6);
     std::printf("blocks + inline              %7.1f MB/s\n", bytes / 1e6 / plain[plain.size() / 2]);
     std::printf("blocks + inline + rich text  %7.1f MB/s\n", bytes / 1e6 / rich[rich.size() / 2]);
+
+    const double corpusRate = bytes / 1e6 / plain[plain.size() / 2];
+    auto inlineSeconds = [&](const QString& text) {
+        std::vector<double> times;
+        for (int r = 0; r < 3; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            sink += MessageMarkdown::inlineText(text).runs.size();
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        return times[1];
+    };
+    const std::pair<const char*, QString> crafted[] = {
+        {"![[]()", QStringLiteral("![[]()")},
+        {"[", QStringLiteral("[")},
+        {"![", QStringLiteral("![")},
+        {"[](", QStringLiteral("[](")},
+        {"*a", QStringLiteral("*a")},
+        {"*a_", QStringLiteral("*a_")},
+        {"**a*", QStringLiteral("**a*")},
+        {"~a", QStringLiteral("~a")},
+        {"`a``", QStringLiteral("`a``")},
+        {"<a:", QStringLiteral("<a:")},
+        {"[a](<", QStringLiteral("[a](<")},
+        {"[a](b \"", QStringLiteral("[a](b \"")},
+        {"&#", QStringLiteral("&#")},
+    };
+    std::printf("\ncrafted inline text: time at 240 KB / time at 60 KB (linear: 4), throughput at 240 KB\n");
+    std::printf("against the corpus's blocks + inline (%.1f MB/s)\n", corpusRate);
+    for (const auto& [name, unit] : crafted) {
+        const QString small = unit.repeated(60'000 / unit.size());
+        const QString large = unit.repeated(240'000 / unit.size());
+        const double ts = inlineSeconds(small), tl = inlineSeconds(large);
+        const double rate = large.toUtf8().size() / 1e6 / tl;
+        std::printf("  %-10s %6.2f ms  %7.2f ms  growth %5.2f  %7.1f MB/s (%.2fx corpus)\n", name, ts * 1e3,
+                    tl * 1e3, tl / ts, rate, rate / corpusRate);
+    }
     return sink == 0 ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -164,7 +165,6 @@ private:
     struct Bracket {
         int node;
         bool image;
-        bool active;
         int delimiterBottom;
         int prev;
     };
@@ -177,6 +177,8 @@ private:
     int lastDelimiter = -1;
     std::vector<Bracket> brackets;
     int lastBracket = -1;
+    // Link openers pushed before this index are inactive: a link formed after them.
+    int linkBarrier = -1;
     // Where backtick runs of each length were last seen, once the rest of the text has been scanned.
     static constexpr int backtickMemo = 64;
     std::array<qsizetype, backtickMemo + 1> lastBacktickRun{};
@@ -535,7 +537,7 @@ private:
         const int node = newNode(Node::Text, image ? QStringLiteral("![") : QStringLiteral("["));
         nodes[node].delimiterText = true;
         appendChild(0, node);
-        brackets.push_back(Bracket{node, image, true, lastDelimiter, lastBracket});
+        brackets.push_back(Bracket{node, image, lastDelimiter, lastBracket});
         lastBracket = int(brackets.size() - 1);
         pos += image ? 2 : 1;
     }
@@ -546,8 +548,9 @@ private:
             appendText(u"]");
             return;
         }
+        const int openerIndex = lastBracket;
         const Bracket opener = brackets[lastBracket];
-        if (!opener.active) {
+        if (!opener.image && lastBracket < linkBarrier) {
             lastBracket = opener.prev;
             appendText(u"]");
             return;
@@ -572,12 +575,11 @@ private:
         processEmphasis(opener.delimiterBottom);
         unlink(opener.node);
         lastBracket = opener.prev;
-        if (!opener.image) {
-            // No links inside links: earlier openers can no longer make one.
-            for (int b = lastBracket; b >= 0; b = brackets[b].prev)
-                if (!brackets[b].image)
-                    brackets[b].active = false;
-        }
+        // No links inside links: every link opener still open below this one can no longer make one.
+        // They were all pushed before it, so one barrier says so in constant time; walking them would
+        // make runs of unclosed image openers quadratic.
+        if (!opener.image)
+            linkBarrier = std::max(linkBarrier, openerIndex);
         pos = end;
     }
 

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <cerrno>
 #include <algorithm>
+#include <mutex>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -326,7 +327,54 @@ private:
 
 } // namespace
 
+int LiveInboxConnection::removeStaleReplyDirectories(const QString& directory,
+                                                     std::chrono::seconds olderThan) {
+    const QByteArray parentPath = QFile::encodeName(directory.isEmpty() ? QDir::tempPath() : directory);
+    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return 0;
+    const QString prefix = TavrinToolContract::replyDirectoryPrefix.toString();
+    const auto now = std::chrono::system_clock::now();
+    int removed = 0;
+    for (const QString& name : QDir(QFile::decodeName(parentPath)).entryList(
+             {prefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // Exactly the names runs make: the prefix and an upper-case UUID.
+        const QString uuid = name.mid(prefix.size());
+        if (uuid.size() != 36 || uuid != uuid.toUpper() || QUuid::fromString(uuid).isNull())
+            continue;
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::openat(parent, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::getuid() &&
+                          (info.st_mode & 07777) == 0700 &&
+                          now - std::chrono::system_clock::from_time_t(info.st_mtime) >= olderThan;
+        if (ours) {
+            // Only plain files are taken out; anything else keeps the directory where it is.
+            for (const QString& entry :
+                 QDir(QFile::decodeName(parentPath + '/' + encoded))
+                     .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                struct stat entryInfo {};
+                const QByteArray entryName = QFile::encodeName(entry);
+                if (::fstatat(fd, entryName.constData(), &entryInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    (S_ISREG(entryInfo.st_mode) || S_ISLNK(entryInfo.st_mode)))
+                    ::unlinkat(fd, entryName.constData(), 0);
+            }
+            if (::unlinkat(parent, encoded.constData(), AT_REMOVEDIR) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    ::close(parent);
+    return removed;
+}
+
 LiveInboxConnection::LiveInboxConnection(QObject* parent) : QObject(parent) {
+    // A run killed while sending (the app was killed, the machine lost power) leaves its reply text
+    // behind; the first connection of the process clears what earlier runs left.
+    static std::once_flag sweep;
+    std::call_once(sweep, [] { removeStaleReplyDirectories(); });
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     executor_ = new QObject;
     executor_->moveToThread(&thread_);

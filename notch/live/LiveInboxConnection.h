@@ -69,6 +69,14 @@ public:
     LiveNotificationsCall notifications(HintHandler handler, QObject* context,
                                         std::function<void(Result<void>)> finished);
 
+    // Removes reply directories that a run killed while sending left behind in `directory` (the
+    // temporary directory when empty): only this user's, named exactly like ours, mode 0700, and older
+    // than `olderThan`, so a run of another instance still in progress keeps its own. Returns how many
+    // were removed. The first connection of the process does this once for the temporary directory.
+    static int removeStaleReplyDirectories(const QString& directory = QString(),
+                                           std::chrono::seconds olderThan = staleReplyAge);
+    static constexpr std::chrono::seconds staleReplyAge{300};
+
     // Tests shorten the watchdog, the grace between the termination and the kill signal and the
     // output limit; the application keeps the defaults.
     void setWatchdogInterval(std::chrono::milliseconds interval) { watchdogInterval_ = interval; }

@@ -135,6 +135,16 @@ void InlineMarkdownTest::styling_data() {
     QTest::newRow("empty target dropped") << "[x]()" << QList<StyledRun>{run("x")};
     QTest::newRow("styled link text")
         << "[**b**](https://a.test)" << QList<StyledRun>{run("b", "s", "https://a.test")};
+    // An image shows as its text; the links inside it stay, and a link opener below one is spent.
+    QTest::newRow("link inside an image")
+        << "![a [b](https://a.test/1) c](https://a.test/2)"
+        << QList<StyledRun>{run("a "), run("b", "", "https://a.test/1"), run(" c")};
+    QTest::newRow("image between a link and its opener")
+        << "[a ![b [c](https://a.test/1) d](https://a.test/2) e](https://a.test/3)"
+        << QList<StyledRun>{run("[a b "), run("c", "", "https://a.test/1"), run(" d e](https://a.test/3)")};
+    QTest::newRow("runs of unclosed image openers")
+        << "![[]()![[]()![[x](https://a.test/1)](https://a.test/2)](https://a.test/3)"
+        << QList<StyledRun>{run("!["), run("x", "", "https://a.test/1")};
     QTest::newRow("email autolink") << "<a@b.test>"
                                     << QList<StyledRun>{run("a@b.test", "", "mailto:a@b.test")};
     QTest::newRow("unknown entity stays text") << "&bogus; &amp;" << QList<StyledRun>{run("&bogus; &")};
@@ -317,6 +327,10 @@ void InlineMarkdownTest::againstReferenceParser_data() {
         "[link *foo **bar** `#`*](https://a.test/uri)",
         "[foo [bar](https://a.test/1)](https://a.test/2)",
         "[foo *[bar [baz](https://a.test/1)](https://a.test/2)*](https://a.test/3)",
+        // link openers below a link stay inactive
+        "[a [b](https://a.test/1) [c] d](https://a.test/2)",
+        "[a [b](https://a.test/1) [c](https://a.test/2) d](https://a.test/3)",
+        "[[a](https://a.test/1)](https://a.test/2) [b](https://a.test/3)",
         "*[foo*](https://a.test/uri)",
         "[foo *bar](https://a.test/baz*)",
         "*foo [bar* baz]",

@@ -7,7 +7,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <QFileInfo>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -397,6 +401,65 @@ echo 'warning: something' >&2)SH");
         for (const QByteArray& pid : tool->read("pids").split('\n'))
             if (!pid.trimmed().isEmpty())
                 QTRY_VERIFY2(processGone(pid.trimmed().toInt()), pid.constData());
+    }
+
+    // Reply text left behind by a run that was killed while sending. Only this user's stale
+    // directories, named exactly as runs name them and of mode 0700, are removed.
+    void staleReplyDirectoriesAreRemoved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<QString>("kind"); // directory, symlink, file, foreign
+        QTest::addColumn<bool>("removed");
+        const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        const QString ours = QStringLiteral("tavrin-reply-") + uuid;
+        QTest::newRow("stale") << ours << 0700 << true << "directory" << true;
+        QTest::newRow("recent: a run in progress") << ours << 0700 << false << "directory" << false;
+        QTest::newRow("other mode") << ours << 0755 << true << "directory" << false;
+        QTest::newRow("lower-case UUID") << QStringLiteral("tavrin-reply-") + uuid.toLower() << 0700 << true
+                                         << "directory" << false;
+        QTest::newRow("name goes on") << ours + "-x" << 0700 << true << "directory" << false;
+        QTest::newRow("not a UUID") << QStringLiteral("tavrin-reply-") + QString(36, u'A') << 0700 << true
+                                    << "directory" << false;
+        QTest::newRow("symlink to a directory") << ours << 0700 << true << "symlink" << false;
+        QTest::newRow("plain file") << ours << 0600 << true << "file" << false;
+        if (::getuid() == 0)
+            QTest::newRow("another user's") << ours << 0700 << true << "foreign" << false;
+    }
+    void staleReplyDirectoriesAreRemoved() {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QFETCH(bool, old);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        const QDir temp(tool->temp.path());
+        const QString path = temp.filePath(name);
+        QTemporaryDir elsewhere;
+        const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("kept.txt"));
+        FakeTool::write(target, "keep me");
+        if (kind == "symlink") {
+            QVERIFY(QFile::link(elsewhere.path(), path));
+        } else if (kind == "file") {
+            FakeTool::write(path, "x");
+        } else {
+            QVERIFY(temp.mkdir(name));
+            FakeTool::write(QDir(path).filePath(QStringLiteral("body.txt")), "half a reply");
+            QVERIFY(QFile::link(target, QDir(path).filePath(QStringLiteral("link"))));
+            if (kind == "foreign")
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        if (kind != "symlink")
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        if (old) {
+            const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+
+        QCOMPARE(LiveInboxConnection::removeStaleReplyDirectories(temp.path()), removed ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me")); // a link inside is removed, never followed
     }
 
 private:
