@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QMenu>
 #include <QQuickItem>
@@ -368,6 +371,63 @@ private slots:
         QVERIFY(setting.reduceMotion());
         write(true);
         QTRY_VERIFY(!setting.reduceMotion());
+    }
+
+    // Quitting while tools hold their connections (one ignores the termination signal, a child of it
+    // keeps the pipe open) still ends the app promptly and ends every tool with it.
+    void quitEndsToolsThatHoldTheirConnection() {
+        QTemporaryDir home;
+        QTemporaryDir temp;
+        const QByteArray savedHome = qgetenv("HOME"), savedTemp = qgetenv("TMPDIR");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("TMPDIR", temp.path().toUtf8());
+        const QDir dir(home.path());
+        dir.mkpath(QStringLiteral(".config/tavrin"));
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(dir.filePath(QStringLiteral("tool.sh")),
+              "trap '' TERM; sleep 300 & echo $! >> \"$HOME/pids\"; echo $$ >> \"$HOME/pids\"; "
+              "while :; do sleep 0.1; done");
+        write(dir.filePath(QStringLiteral(".config/tavrin/notch.json")),
+              QJsonDocument(QJsonObject{{"node", "/bin/sh"},
+                                        {"cli", dir.filePath(QStringLiteral("tool.sh"))},
+                                        {"origin", "http://127.0.0.1:9"},
+                                        {"config", home.path()},
+                                        {"provider", "x"}})
+                  .toJson());
+        auto pids = [&] {
+            QFile file(dir.filePath(QStringLiteral("pids")));
+            QList<int> out;
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : file.readAll().split('\n'))
+                    if (!line.isEmpty())
+                        out << line.toInt();
+            return out;
+        };
+        auto gone = [](int pid) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray line = stat.readAll();
+            return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+        };
+
+        Fixture f(QStringList{});
+        QVERIFY(f.inbox().live());
+        // The snapshot and the sync sockets' subscriptions both hang in the tool.
+        QTRY_COMPARE_WITH_TIMEOUT(pids().size(), 4, 10'000);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(f.app->quit());
+        f.app.reset(); // what the end of main does once the event loop has stopped
+        QVERIFY2(clock.elapsed() < 2'000, qPrintable(QString::number(clock.elapsed())));
+        for (int pid : pids())
+            QTRY_VERIFY2(gone(pid), qPrintable(QString::number(pid)));
+        qputenv("HOME", savedHome);
+        qputenv("TMPDIR", savedTemp);
     }
 
     void quitAsksWhileDraftsAreUnsent() {
