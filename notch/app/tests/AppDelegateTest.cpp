@@ -378,9 +378,11 @@ private slots:
     void quitEndsToolsThatHoldTheirConnection() {
         QTemporaryDir home;
         QTemporaryDir temp;
-        const QByteArray savedHome = qgetenv("HOME"), savedTemp = qgetenv("TMPDIR");
+        const QByteArray savedHome = qgetenv("HOME"), savedTemp = qgetenv("TMPDIR"),
+                         savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", home.path().toUtf8());
         qputenv("TMPDIR", temp.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral(".config")).toUtf8());
         const QDir dir(home.path());
         dir.mkpath(QStringLiteral(".config/tavrin"));
         auto write = [](const QString& path, const QByteArray& bytes) {
@@ -428,6 +430,7 @@ private slots:
             QTRY_VERIFY2(gone(pid), qPrintable(QString::number(pid)));
         qputenv("HOME", savedHome);
         qputenv("TMPDIR", savedTemp);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
     }
 
     void quitAsksWhileDraftsAreUnsent() {
