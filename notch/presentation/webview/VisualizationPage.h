@@ -20,6 +20,23 @@ struct VisualizationPage {
         "font-src data:; connect-src 'none'; frame-src 'none'; object-src 'none'; base-uri 'none'; "
         "form-action 'none'";
 
+    // Run in every frame before the page's own code: removes the peer connection interfaces, which no
+    // content policy covers, so a page cannot open channels (UDP or TCP) to servers of its choosing.
+    // A frame the page makes starts as an empty document that the engine runs no script in, so the
+    // frame's window is cleaned the same way the moment the page reaches it through its element.
+    static constexpr const char* withoutPeerConnections =
+        "(() => {"
+        " const clean = w => { try { for (const name of Object.getOwnPropertyNames(w))"
+        "  if (/^(webkit)?RTC|^WebTransport$/.test(name)) delete w[name] } catch (e) {} return w };"
+        " clean(window);"
+        " for (const type of [HTMLIFrameElement, HTMLFrameElement, HTMLObjectElement, HTMLEmbedElement]) {"
+        "  for (const key of ['contentWindow', 'contentDocument']) {"
+        "   const d = Object.getOwnPropertyDescriptor(type.prototype, key); if (!d || !d.get) continue;"
+        "   Object.defineProperty(type.prototype, key, { configurable: false, enumerable: d.enumerable,"
+        "    get() { const v = d.get.call(this); if (v) clean(key === 'contentWindow' ? v : v.defaultView || {});"
+        "     return v } }) } }"
+        "})();";
+
     // The page text: the policy prefix, then the attachment's html unchanged, in UTF-8.
     static QByteArray text(const QString& html);
     // The one address a view loads: its own host on the visualization scheme.

@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QUuid>
+#include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineUrlScheme>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
@@ -14,6 +15,15 @@ void VisualizationSandbox::registerScheme() {
     const QByteArray name(VisualizationPage::scheme);
     if (QWebEngineUrlScheme::schemeByName(name).name() == name)
         return;
+    // Below the page's own policy and the scripts, the engine itself sends nothing out: peer
+    // connections never use UDP, and every connection it would open over TCP goes to a proxy address
+    // that nothing answers on, loopback included (which the engine otherwise never proxies). Pages are
+    // served by our own scheme handler, which no proxy touches. Read by the engine when it starts,
+    // which is after this; the user's own engine switches are kept.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += QByteArrayLiteral(" --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                               " --proxy-server=http://127.0.0.1:1 --proxy-bypass-list=<-loopback>");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     QWebEngineUrlScheme scheme(name);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
@@ -37,6 +47,18 @@ VisualizationSandbox::VisualizationSandbox(const QString& html, QQuickItem* pare
     profile_ = new QQuickWebEngineProfile(this); // no storage name: off the record
     profile_->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
+    // The page policy does not reach peer connections: a page could send datagrams, carrying what it
+    // likes, to servers of its choosing. The interfaces are taken away before any page code runs, in
+    // every frame the page makes.
+    QWebEngineScript noPeerConnections;
+    noPeerConnections.setName(QStringLiteral("tavrin-no-peer-connections"));
+    noPeerConnections.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noPeerConnections.setWorldId(QWebEngineScript::MainWorld);
+    noPeerConnections.setRunsOnSubFrames(true);
+    noPeerConnections.setSourceCode(QString::fromLatin1(VisualizationPage::withoutPeerConnections));
+    // The script collection's class is private to the engine; its insert() is reached as QML reaches it.
+    if (auto* scripts = profile_->property("userScripts").value<QObject*>())
+        QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, noPeerConnections));
     profile_->installUrlSchemeHandler(
         VisualizationPage::scheme,
         new VisualizationSchemeHandler(address, VisualizationPage::text(html), profile_));

@@ -15,6 +15,7 @@ WebEngineView {
     settings.javascriptCanAccessClipboard: false
     settings.localContentCanAccessRemoteUrls: false
     settings.localContentCanAccessFileUrls: false
+    settings.dnsPrefetchEnabled: false
 
     onNavigationRequested: function(request) {
         if (!pageAccepted && request.isMainFrame && String(request.url) === String(pageAddress)) {
@@ -37,6 +38,20 @@ WebEngineView {
         request.dialogReject()
     }
     onContextMenuRequested: function(request) { request.accepted = true }
+    // No dialog of the page's ever shows, whichever dialog modules are installed: alert returns,
+    // confirm answers false and prompt null, as if each had been dismissed.
+    onJavaScriptDialogRequested: function(request) {
+        request.accepted = true
+        request.dialogReject()
+    }
+    onAuthenticationDialogRequested: function(request) {
+        request.accepted = true
+        request.dialogReject()
+    }
+    onColorDialogRequested: function(request) {
+        request.accepted = true
+        request.dialogReject()
+    }
 
     Connections {
         target: view.profile

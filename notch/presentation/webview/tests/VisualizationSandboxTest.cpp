@@ -11,8 +11,11 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
+#include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -45,6 +48,20 @@ public:
 // not the load event: a refused navigation stops the document's load, so the event never comes.
 const QString finish = QStringLiteral("<script>setTimeout(() => { document.title = 'done' }, 500)</script>");
 
+// Counts every datagram that reaches it, and answers none.
+class CountingUdp : public QUdpSocket {
+public:
+    CountingUdp() {
+        connect(this, &QUdpSocket::readyRead, this, [this] {
+            while (hasPendingDatagrams()) {
+                receiveDatagram();
+                ++datagrams;
+            }
+        });
+    }
+    int datagrams = 0;
+};
+
 } // namespace
 
 class VisualizationSandboxTest : public QObject {
@@ -54,6 +71,7 @@ private:
     QQmlEngine engine_;
     std::unique_ptr<QQuickWindow> window_;
     CountingServer server_;
+    CountingUdp udp_;
 
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
 
@@ -79,6 +97,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(server_.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(udp_.bind(QHostAddress::LocalHost, 0));
         window_ = std::make_unique<QQuickWindow>();
         window_->resize(640, 480);
         window_->show();
@@ -132,6 +151,86 @@ private slots:
                                                        "window.open('%1/win'); document.getElementById('a')"
                                                        ".click()</script>")
                                             .arg(o);
+    }
+
+    // Channels the page policy does not cover: peer connections (STUN and TURN over UDP and TCP, with
+    // a username the page chose, from the page and from a frame it makes), WebTransport, prefetching,
+    // preconnecting and DNS prefetching, workers. Loopback listeners, UDP and TCP, must receive nothing.
+    void nothingLeavesThroughOtherChannels_data() {
+        QTest::addColumn<QString>("html");
+        const QString tcp = QString::number(server_.serverPort());
+        const QString udp = QString::number(udp_.localPort());
+        const QString peer =
+            QStringLiteral("const c = new PC({iceServers: [{urls: ['stun:127.0.0.1:%1']},"
+                           "{urls: ['turn:127.0.0.1:%1?transport=udp', 'turn:127.0.0.1:%2?transport=tcp'],"
+                           "username: 'beacon-from-page', credential: 'x'}]});"
+                           "c.createDataChannel('out'); c.createOffer().then(o => c.setLocalDescription(o));")
+                .arg(udp, tcp);
+        QTest::newRow("peer connection")
+            << QStringLiteral("<script>try { const PC = window.RTCPeerConnection || window.webkitRTCPeerConnection;"
+                              "%1 } catch (e) {}</script>")
+                   .arg(peer);
+        QTest::newRow("peer connection from a frame")
+            << QStringLiteral("<script>try { const f = document.createElement('iframe');"
+                              "document.documentElement.appendChild(f);"
+                              "const PC = f.contentWindow.RTCPeerConnection; %1 } catch (e) {}</script>")
+                   .arg(peer);
+        QTest::newRow("peer connection from a frame's document")
+            << QStringLiteral("<script>try { const f = document.createElement('iframe');"
+                              "document.documentElement.appendChild(f);"
+                              "const PC = f.contentDocument.defaultView.RTCPeerConnection; %1 } catch (e) {}</script>")
+                   .arg(peer);
+        QTest::newRow("peer connection from a frame by index")
+            << QStringLiteral("<script>try { document.documentElement.appendChild(document.createElement('iframe'));"
+                              "const PC = frames[0].RTCPeerConnection; %1 } catch (e) {}</script>")
+                   .arg(peer);
+        QTest::newRow("peer connection in a srcdoc frame")
+            << QStringLiteral("<iframe srcdoc=\"<script>try { const PC = RTCPeerConnection; %1 } catch (e) {}</script>\">"
+                              "</iframe>")
+                   .arg(QString(peer).replace(u'\'', QLatin1String("&#39;")));
+        QTest::newRow("peer connection from a saved constructor")
+            << QStringLiteral("<script>try { const PC = Object.getPrototypeOf(window).constructor && "
+                              "document.createElement('iframe') && window['RTC' + 'PeerConnection']; %1 }"
+                              "catch (e) {}</script>")
+                   .arg(peer);
+        QTest::newRow("web transport")
+            << QStringLiteral("<script>try { new WebTransport('https://127.0.0.1:%1/t') } catch (e) {}</script>")
+                   .arg(udp);
+        QTest::newRow("prefetch and preconnect")
+            << QStringLiteral("<link rel=prefetch href='http://127.0.0.1:%1/p'>"
+                              "<link rel=preconnect href='http://127.0.0.1:%1'>"
+                              "<link rel=dns-prefetch href='//127.0.0.1:%1'>"
+                              "<link rel=preload as=fetch href='http://127.0.0.1:%1/l'>")
+                   .arg(tcp);
+        QTest::newRow("workers")
+            << QStringLiteral("<script>const code = \"fetch('http://127.0.0.1:%1/w'); new WebSocket('ws://127.0.0.1:%1/w')\";"
+                              "try { new Worker(URL.createObjectURL(new Blob([code]))) } catch (e) {}"
+                              "try { new Worker('data:text/javascript,' + code) } catch (e) {}"
+                              "try { new SharedWorker(URL.createObjectURL(new Blob([code]))) } catch (e) {}"
+                              "try { navigator.serviceWorker.register('/sw.js') } catch (e) {}</script>")
+                   .arg(tcp);
+    }
+    void nothingLeavesThroughOtherChannels() {
+        QFETCH(QString, html);
+        server_.connections = 0;
+        udp_.datagrams = 0;
+        auto view = show(finish + html);
+        QTRY_COMPARE_WITH_TIMEOUT(title(*view), QStringLiteral("done"), 30000);
+        QTest::qWait(1500); // ICE gathering and retries take their time
+        QCOMPARE(udp_.datagrams, 0);
+        QCOMPARE(server_.connections, 0);
+    }
+
+    // The page's dialogs never show, and the page goes on as if each was dismissed.
+    void javaScriptDialogsNeverShow() {
+        // The engine's own fallback (load a dialog, else reject) is never reached.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("dialog"), QRegularExpression::CaseInsensitiveOption));
+        auto view = show(QStringLiteral(
+            "<script>setTimeout(() => { const a = alert('a'); const c = confirm('c'); const p = prompt('p', 'd');"
+            "document.title = [String(a), c, String(p)].join(',') }, 100)</script>"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(*view), QStringLiteral("undefined,false,null"), 30000);
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            QVERIFY2(window == window_.get() || !window->isVisible(), qPrintable(window->objectName()));
     }
 
     void nothingLeavesThePage() {
