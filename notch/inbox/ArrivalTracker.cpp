@@ -36,3 +36,12 @@ std::optional<QUuid> ArrivalTracker::consume(const LiveSnapshot& snapshot) {
         return std::nullopt;
     return picked->localID();
 }
+
+std::optional<QUuid> ArrivalTracker::consumeSeen(const LiveSnapshot& snapshot) {
+    const QStringList key{snapshot.account.origin, snapshot.account.provider, snapshot.account.id};
+    if (!account || *account != key)
+        return consume(snapshot);
+    for (const LiveScope& scope : snapshot.scopes)
+        scopes.insert(scope.id);
+    return std::nullopt;
+}

@@ -19,4 +19,7 @@ struct ArrivalTracker {
     // The local id of the first new, unread message from someone else in a scope seen before, if any;
     // then remembers everything the snapshot holds.
     std::optional<QUuid> consume(const LiveSnapshot& snapshot);
+    // The same for a snapshot whose messages are exactly those of one consumed before, under the same
+    // account: nothing in it can be new, so only its scopes are remembered.
+    std::optional<QUuid> consumeSeen(const LiveSnapshot& snapshot);
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -98,8 +99,9 @@ Inbox::Inbox(bool live, QObject* parent) : QObject(parent), live_(live), loading
     arrivalTimer_.setTimerType(Qt::PreciseTimer);
     connect(&arrivalTimer_, &QTimer::timeout, this, [this] { setArrival(false); });
     urlOpener_ = openWithDesktop;
-    for (QObject* model : std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
-                                                          &readerRowModel_, &conversationRowModel_})
+    for (QObject* model :
+         std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
+                                         &readerRowModel_, &conversationRowModel_})
         model->setParent(this);
     syncModels();
 }
@@ -138,7 +140,11 @@ void Inbox::readStatesWritten() {
 }
 
 void Inbox::setMessages(QList<Message> messages) {
-    // A snapshot that brings the same messages changes nothing, so it signals nothing either.
+    // A snapshot that brings the same messages changes nothing, so it signals nothing either. The
+    // message cache hands back the list it gave last time when nothing changed: then not even the
+    // messages need comparing.
+    if (messages.size() == messages_.size() && messages.constData() == messages_.constData())
+        return;
     if (std::equal(messages.cbegin(), messages.cend(), messages_.cbegin(), messages_.cend(),
                    [](const Message& a, const Message& b) { return sameContent(a, b); }))
         return;
@@ -613,7 +619,7 @@ std::optional<Message> Inbox::message(const QUuid& id) const {
 
 QList<Message> Inbox::scopedMessages() const {
     QList<Message> result;
-    for (const Message& message : messages_) {
+    for (const Message& message : std::as_const(messages_)) {
         if (message.scope == scope_)
             result.append(message);
     }
@@ -689,7 +695,7 @@ int Inbox::unreadCount() const {
 
 int Inbox::unreadCount(const InboxScope& scope) const {
     int count = 0;
-    for (const Message& message : messages_) {
+    for (const Message& message : std::as_const(messages_)) {
         if (message.scope == scope && message.unread && message.released)
             ++count;
     }
@@ -698,7 +704,7 @@ int Inbox::unreadCount(const InboxScope& scope) const {
 
 int Inbox::totalUnreadCount() const {
     int count = 0;
-    for (const Message& message : messages_) {
+    for (const Message& message : std::as_const(messages_)) {
         if (message.unread && message.released)
             ++count;
     }
@@ -707,7 +713,7 @@ int Inbox::totalUnreadCount() const {
 
 int Inbox::directUnreadCount() const {
     int count = 0;
-    for (const Message& message : messages_) {
+    for (const Message& message : std::as_const(messages_)) {
         if (message.scope == scope_ && message.kind == ConversationKind::direct && message.unread &&
             message.released)
             ++count;
@@ -717,7 +723,7 @@ int Inbox::directUnreadCount() const {
 
 int Inbox::reviewCount() const {
     int count = 0;
-    for (const Message& message : messages_) {
+    for (const Message& message : std::as_const(messages_)) {
         if (message.scope == scope_ && !message.released)
             ++count;
     }
@@ -726,7 +732,7 @@ int Inbox::reviewCount() const {
 
 QList<InboxScope> Inbox::sortedScopes() const {
     QHash<InboxScope, int> unread;
-    for (const Message& message : messages_) {
+    for (const Message& message : std::as_const(messages_)) {
         if (message.unread && message.released)
             ++unread[message.scope];
     }
@@ -759,7 +765,7 @@ QStringList Inbox::labels() const {
         for (const Message& sample : samples())
             take(sample);
     }
-    for (const Message& message : messages_)
+    for (const Message& message : std::as_const(messages_))
         take(message);
     std::sort(result.begin(), result.end());
     return result;
@@ -845,7 +851,7 @@ void Inbox::syncModels() {
     // Unread counts of every scope in one pass; the menus read them from their rows.
     QHash<InboxScope, int> unread;
     Summary summary;
-    for (const Message& message : messages_) {
+    for (const Message& message : std::as_const(messages_)) {
         if (message.scope == scope_ && !message.released)
             ++summary.review;
         if (!message.unread || !message.released)
@@ -862,8 +868,7 @@ void Inbox::syncModels() {
     summary.scopeName = scopeName();
     QList<ScopeRow> scopes;
     scopes.reserve(availableScopes_.size());
-    for (const InboxScope& scope : availableScopes_)
-    {
+    for (const InboxScope& scope : availableScopes_) {
         const auto name = scopeNames_.constFind(scope);
         const bool named = name != scopeNames_.cend();
         scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 // The live link of the inbox: four connections so that a slow snapshot never holds up a read mark, a
 // reply or the sync socket; the message cache; what earlier snapshots held; and the sync loop. A demo
@@ -348,7 +349,13 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
         switchScope(InboxScope::personal());
 
     // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.
-    const std::optional<QUuid> arrived = parts ? parts->arrivalTracker.consume(snapshot) : std::nullopt;
+    // The very list applied last time (the cache's answer when nothing changed) holds no message that
+    // has not been seen.
+    const bool sameMessages = !converted.isEmpty() && converted.size() == messages_.size() &&
+                              converted.constData() == messages_.constData();
+    const std::optional<QUuid> arrived = !parts         ? std::nullopt
+                                         : sameMessages ? parts->arrivalTracker.consumeSeen(snapshot)
+                                                        : parts->arrivalTracker.consume(snapshot);
     if (parts)
         setMessages(std::move(converted));
     prunePendingReplies();
@@ -390,7 +397,7 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
     setFocus(std::move(order));
     QHash<QUuid, bool> unread;
     unread.reserve(messages_.size());
-    for (const Message& message : messages_)
+    for (const Message& message : std::as_const(messages_))
         unread.insert(message.id, message.unread);
     confirmedUnread_ = std::move(unread);
 

@@ -186,9 +186,17 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
     // made for an earlier duplicate in this snapshot gives the same message.
     const quint64 stamp = ++applied;
     qsizetype seen = 0;
+    // While every message is the one at the same place last time, nothing is copied: an unchanged
+    // snapshot hands back the very list of the last call.
+    bool asLast = lastResult.size() == snapshot.messages.size();
     QList<Message> result;
-    result.reserve(snapshot.messages.size());
-    for (const LiveMessage& live : snapshot.messages) {
+    auto diverge = [&](qsizetype at) {
+        asLast = false;
+        result.reserve(snapshot.messages.size());
+        result.append(lastResult.constBegin(), lastResult.constBegin() + at);
+    };
+    for (qsizetype i = 0, n = snapshot.messages.size(); i < n; ++i) {
+        const LiveMessage& live = snapshot.messages[i];
         auto cached = records.find(live.id);
         if (cached != records.end()) {
             if (cached->seenIn != stamp) {
@@ -196,20 +204,30 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
                 ++seen;
             }
             if (sameRecord(cached->source, live)) {
+                if (asLast && lastResult.at(i).id == cached->message.id)
+                    continue;
+                if (asLast)
+                    diverge(i);
                 result.append(cached->message);
                 continue;
             }
+            if (asLast)
+                diverge(i);
             Message converted = live.message();
             result.append(converted);
             cached->source = live;
             cached->message = std::move(converted);
             continue;
         }
+        if (asLast)
+            diverge(i);
         Message converted = live.message();
         result.append(converted);
         records.insert(live.id, Record{live, std::move(converted), stamp});
         ++seen;
     }
+    if (asLast)
+        return lastResult;
     // Records of messages that are no longer in the snapshot go.
     if (seen < records.size()) {
         for (auto it = records.begin(); it != records.end();) {
@@ -219,5 +237,6 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
                 it = records.erase(it);
         }
     }
+    lastResult = result;
     return result;
 }

@@ -24,6 +24,9 @@ struct LiveMessageCache {
     // Records decoded from the last snapshot bytes, so that unchanged messages are not decoded again.
     std::shared_ptr<LiveSnapshotMemo> decodeMemo;
     quint64 applied = 0;
+    // What the last apply returned. Once every message is again the one at the same place, the
+    // next apply returns this same list, shared, so that whoever holds it can tell by its data.
+    QList<Message> lastResult;
 
     // Decodes a snapshot as LiveSnapshot::decode does (same records, same failures), reusing the
     // records of messages whose JSON fields did not change since the last call.

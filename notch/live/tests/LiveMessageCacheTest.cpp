@@ -47,6 +47,7 @@ private slots:
     void envelope();
     void reuse_data();
     void reuse();
+    void unchangedSnapshotGivesTheSameList();
     void duplicateIdentifiers();
     void decodeReusesUnchangedRecords();
     void unchangedMessagesAreNotDecodedAgain();
@@ -201,8 +202,10 @@ void LiveMessageCacheTest::reuse() {
     const QList<Message> first = cache.apply(snapshot({live("r1"), live("r2")}));
     QCOMPARE(first.size(), 2);
     QCOMPARE(cache.account, std::optional<QString>("acct"));
-    // Mark the cached conversion so that reuse can be told from a fresh conversion.
+    // Mark the cached conversion, in its record and in the list handed out last, so that reuse can be
+    // told from a fresh conversion.
     cache.records["r1"].message.sender = "cached";
+    cache.lastResult[0].sender = "cached";
 
     LiveMessage next = live("r1");
     LiveSnapshot s = snapshot({next, live("r2")});
@@ -227,6 +230,23 @@ void LiveMessageCacheTest::reuse() {
     QCOMPARE(second[0].id, first[0].id);
     QCOMPARE(cache.records.value("r1").source, s.messages[0]);
     QCOMPARE(cache.origin, std::optional<QString>(s.account.origin));
+}
+
+void LiveMessageCacheTest::unchangedSnapshotGivesTheSameList() {
+    LiveMessageCache cache;
+    const QList<Message> first = cache.apply(snapshot({live("r1"), live("r2")}));
+    const QList<Message> again = cache.apply(snapshot({live("r1"), live("r2")}));
+    QVERIFY(again.constData() == first.constData());
+    // Another order, or another message, is a new list with the same conversions.
+    const QList<Message> swapped = cache.apply(snapshot({live("r2"), live("r1")}));
+    QVERIFY(swapped.constData() != first.constData());
+    QCOMPARE(swapped[0].remoteID, "r2");
+    QCOMPARE(swapped[1].remoteID, "r1");
+    const QList<Message> fewer = cache.apply(snapshot({live("r2")}));
+    QCOMPARE(fewer.size(), 1);
+    const QList<Message> changed = cache.apply(snapshot({live("r2", "Bo Berg")}));
+    QVERIFY(changed.constData() != fewer.constData());
+    QCOMPARE(changed[0].sender, "Bo Berg");
 }
 
 void LiveMessageCacheTest::duplicateIdentifiers() {
