@@ -342,8 +342,12 @@ private slots:
         for (int i = 0; i < 20'000; ++i)
             peer->sendBinaryMessage(hint);
         peer->sendTextMessage(QStringLiteral("{\"type\":\"stateChange\",\"version\":1,\"last\":true}"));
-        QTRY_VERIFY(peer->bytesToWrite() == 0);
-        QTest::qWait(300); // the stream has read them all by now
+        // A ping is answered only once every frame before it has been read: after the pong the stream
+        // has seen the whole flood, however slowly this machine runs.
+        bool answered = false;
+        connect(peer, &QWebSocket::pong, this, [&] { answered = true; });
+        peer->ping();
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60'000);
         handler.releaseOne();
         QTRY_COMPARE(handler.count(), 2);
         handler.releaseOne();
@@ -351,7 +355,7 @@ private slots:
         QCOMPARE(handler.count(), 2);
         QVERIFY(!stream.outcome);
         stream.call.cancel();
-        QTRY_VERIFY(stream.outcome.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(stream.outcome.has_value(), 30'000);
     }
 
     // A peer that accepts the connection but never answers the opening handshake: the call fails after
