@@ -206,7 +206,10 @@ void AppDelegate::positionPanel() {
     for (QScreen* screen : qscreens)
         screens.append(
             {QRectF(screen->geometry()), 0, std::nullopt, std::nullopt, QRectF(screen->availableGeometry())});
-    const auto placement = PanelPlacement::place(screens, QSizeF(NotchPanel::side, NotchPanel::side));
+    // On XWayland the desktop's top bar is drawn over X windows; the notch hangs right under it. (A layer
+    // surface gets the same from the compositor.)
+    const auto placement = PanelPlacement::place(screens, QSizeF(NotchPanel::side, NotchPanel::side),
+                                                 WaylandSession::backend() == WaylandSession::Backend::xwayland);
     if (!placement || !m_panel)
         return;
     m_inbox->setHasNotch(placement->hasNotch);

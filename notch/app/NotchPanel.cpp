@@ -13,6 +13,11 @@
 
 NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    // On XWayland a managed window is placed where the desktop likes, takes the keyboard when mapped and
+    // keeps taking clicks outside its shape from the Wayland windows below; an unmanaged one sits where
+    // it asks to, takes no focus and takes clicks only on its shape.
+    if (WaylandSession::backend() == WaylandSession::Backend::xwayland)
+        setFlag(Qt::X11BypassWindowManagerHint);
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(side, side);

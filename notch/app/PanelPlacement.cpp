@@ -1,6 +1,9 @@
 #include "PanelPlacement.h"
 
-std::optional<PanelPlacement> PanelPlacement::place(const QList<Screen>& screens, QSizeF panelSize) {
+#include <algorithm>
+
+std::optional<PanelPlacement> PanelPlacement::place(const QList<Screen>& screens, QSizeF panelSize,
+                                                    bool belowBars) {
     if (screens.isEmpty())
         return std::nullopt;
     int chosen = 0;
@@ -22,8 +25,9 @@ std::optional<PanelPlacement> PanelPlacement::place(const QList<Screen>& screens
         placement.notchWidth = plainNotchWidth;
         placement.centreX = screen.frame.center().x();
     }
-    placement.origin = QPointF(placement.centreX - panelSize.width() / 2, screen.frame.top());
     const QRectF free = screen.available.isEmpty() ? screen.frame : screen.available;
-    placement.availableHeight = free.bottom() - screen.frame.top();
+    const qreal top = belowBars ? std::max(free.top(), screen.frame.top()) : screen.frame.top();
+    placement.origin = QPointF(placement.centreX - panelSize.width() / 2, top);
+    placement.availableHeight = free.bottom() - top;
     return placement;
 }

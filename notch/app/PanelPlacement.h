@@ -32,6 +32,10 @@ struct PanelPlacement {
     // From the screen's top edge down to the end of its free area: the most an open surface may take.
     qreal availableHeight = 0;
 
-    // The first notched screen, else the first screen; nothing without screens.
-    static std::optional<PanelPlacement> place(const QList<Screen>& screens, QSizeF panelSize);
+    // The first notched screen, else the first screen; nothing without screens. `belowBars`: the panel
+    // hangs from the top of the screen's free area instead of the screen's edge, under a top bar that
+    // would otherwise cover it (a desktop that places an X window under its bar anyway, GNOME on
+    // XWayland, and whose bar's middle holds the clock).
+    static std::optional<PanelPlacement> place(const QList<Screen>& screens, QSizeF panelSize,
+                                               bool belowBars = false);
 };

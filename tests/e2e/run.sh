@@ -3,6 +3,7 @@
 #   run.sh demo   APP
 #   run.sh live   APP BRIDGE   (under scripts/with-secret-service: the bridge keeps its credential there)
 #   run.sh faults APP
+#   run.sh xwayland APP CLICK_RECORDER   (the notch's XWayland form, on the private X server)
 # E2E_KEEP=1 keeps the logs and screenshots in the printed directory.
 set -euo pipefail
 scenario=${1:?scenario}
@@ -21,6 +22,7 @@ done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is missing (scripts/bootstrap installs it)"
 case "$scenario" in
 demo | faults) ;;
+xwayland) [ -x "$bridge" ] || e2e_fail "the click recorder is not built (got '$bridge')" ;;
 live)
   [ -x "$bridge" ] || e2e_fail "mcp-bridge is not built (got '$bridge')"
   [ -n "${TAVRIN_TEST_KEYRING_PID:-}" ] || e2e_fail "run the live scenario under scripts/with-secret-service"
@@ -44,6 +46,21 @@ if [ "$scenario" = demo ]; then
   /usr/bin/python3 "$here/demo.py" || e2e_fail "demo scenario"
   # A clean start and a whole session of use print nothing on the terminal.
   [ ! -s "$E2E_TMP/app.log" ] || e2e_fail "the app printed on its terminal: $(head -c 400 "$E2E_TMP/app.log")"
+  exit 0
+fi
+
+if [ "$scenario" = xwayland ]; then
+  # GNOME draws a 32-pixel top bar over X windows and says so in the work area; a plain window below
+  # the panel records the clicks it gets.
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 32, 1920, 1048"
+  e2e_spawn recorder "$bridge"
+  e2e_wait_for 10 "the window below" grep -q shown "$E2E_TMP/recorder.log"
+  mkdir -p "$E2E_TMP/home"
+  # A Wayland session whose compositor offers no layer shell (here: none at all), as under GNOME.
+  HOME="$E2E_TMP/home" XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=tavrin-no-compositor e2e_spawn app "$app" --demo
+  E2E_APP_PID=$E2E_LAST_PID
+  export E2E_APP_PID E2E_TMP
+  /usr/bin/python3 "$here/xwayland.py" || e2e_fail "xwayland scenario"
   exit 0
 fi
 

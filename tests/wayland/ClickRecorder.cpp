@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     Recorder window;
     window.setTitle(QStringLiteral("click-recorder"));
-    window.resize(800, 600);
+    // The whole screen where nothing arranges windows (a bare X server); tiled compositors fill it anyway.
+    window.resize(1920, 1080);
     window.show();
     return QGuiApplication::exec();
 }

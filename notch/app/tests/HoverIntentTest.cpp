@@ -171,6 +171,15 @@ private slots:
         PanelPlacement::Screen docked{QRectF(0, 1080, 1093, 614), 0, std::nullopt, std::nullopt,
                                       QRectF(0, 1080, 1093, 566)};
         QCOMPARE(PanelPlacement::place({docked}, QSizeF(720, 720))->availableHeight, 566.0);
+
+        // A 32-point top bar: the panel hangs from the screen's edge, or below the bar when asked.
+        PanelPlacement::Screen barred{QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt,
+                                      QRectF(0, 32, 1920, 1048)};
+        QCOMPARE(PanelPlacement::place({barred}, QSizeF(720, 720))->origin, QPointF(600, 0));
+        const auto below = PanelPlacement::place({barred}, QSizeF(720, 720), true);
+        QCOMPARE(below->origin, QPointF(600, 32));
+        QCOMPARE(below->availableHeight, 1048.0);
+        QCOMPARE(PanelPlacement::place({docked}, QSizeF(720, 720), true)->origin.y(), 1080.0);
     }
 
     void clickCounts() {
