@@ -149,6 +149,7 @@ void AppDelegate::launch() {
         // Without a tray the surface is all there is of the app: it stays findable as a small strip,
         // even with nothing unread, and carries the menu on a right click.
         m_geometry->setKeepsStrip(true);
+        m_statusMenu->useOnSurface();
         m_panel->setContextMenuEnabled(true);
         connect(m_panel.get(), &NotchPanel::contextMenuRequested, m_statusMenu.get(), &StatusMenu::popup);
     }

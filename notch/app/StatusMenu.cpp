@@ -32,7 +32,35 @@ StatusMenu::~StatusMenu() {
 }
 
 QString StatusMenu::title(const QAction* action) {
-    return action ? QString(action->text()).remove(QLatin1Char('&')) : QString();
+    if (!action)
+        return {};
+    QString text = action->text();
+    if (const qsizetype hint = text.indexOf(u'\t'); hint >= 0)
+        text.truncate(hint);
+    return text.remove(QLatin1Char('&'));
+}
+
+void StatusMenu::useOnSurface() {
+    if (m_onSurface)
+        return;
+    m_onSurface = true;
+    // Drawn like the notch's own menus: dark, rounded, 13-point items with a rounded highlight, and the
+    // key of each item at its right (text after a tab is the menu's shortcut column; the keys stay
+    // mnemonics, active only while the menu is open).
+    const std::pair<QAction*, QLatin1String> hints[] = {
+        {m_open, QLatin1String("O")}, {m_simulate, QLatin1String("N")}, {m_quit, QLatin1String("Q")}};
+    for (const auto& [action, key] : hints) {
+        if (action)
+            action->setText(action->text() + u'\t' + key);
+    }
+    m_menu->setWindowFlag(Qt::FramelessWindowHint);
+    m_menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+    m_menu->setAttribute(Qt::WA_TranslucentBackground);
+    m_menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: #2a2a2c; border: 1px solid rgba(255, 255, 255, 31); border-radius: 8px;"
+        " padding: 5px; color: white; font-size: 13px; }"
+        "QMenu::item { padding: 4px 10px; border-radius: 5px; min-height: 18px; }"
+        "QMenu::item:selected { background: rgba(255, 255, 255, 31); }"));
 }
 
 bool StatusMenu::showInTray(const QIcon& icon) {

@@ -28,8 +28,12 @@ public:
     bool showInTray(const QIcon& icon);
     bool inTray() const { return m_tray != nullptr; }
     void popup(QPoint globalPosition);
+    // The menu opens on the notch surface (no tray): it takes the look of the notch's own menus and
+    // shows each item's key.
+    void useOnSurface();
+    bool onSurface() const { return m_onSurface; }
 
-    // The visible title of an action, without its keyboard mnemonic.
+    // The visible title of an action, without its keyboard mnemonic and key hint.
     static QString title(const QAction* action);
 
 signals:
@@ -50,4 +54,5 @@ private:
     QAction* m_quit = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_lastInputWasKey = false;
+    bool m_onSurface = false;
 };

@@ -106,6 +106,15 @@ private slots:
     void withoutTrayTheEmptyStripStaysFindable() {
         Fixture f; // no tray here: the menu is on the surface
         QVERIFY(f.app->geometry()->keepsStrip());
+        // That menu looks like the notch's own and shows each item's key; its titles stay the same.
+        QVERIFY(f.app->statusMenu()->onSurface());
+        QStringList texts;
+        for (QAction* item : f.app->statusMenu()->menu()->actions())
+            texts << item->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("&Open inbox\tO"),
+                                     QStringLiteral("Simulate message i&n another inbox\tN"),
+                                     QStringLiteral("&Quit Tavrin Notch\tQ")}));
+        QVERIFY(f.app->statusMenu()->menu()->styleSheet().contains(QStringLiteral("border-radius: 8px")));
         QList<Message> read = f.inbox().messages();
         for (Message& message : read)
             message.unread = false;

@@ -48,10 +48,14 @@ Row {
         inbox: bar.inbox
         tracker: bar.tracker
     }
+    // The list's content area: what the filter menu must stay inside.
+    property Item bounds: null
+
     FilterMenu {
         objectName: "filterButton"
         anchors.verticalCenter: parent.verticalCenter
         inbox: bar.inbox
         tracker: bar.tracker
+        bounds: bar.bounds
     }
 }

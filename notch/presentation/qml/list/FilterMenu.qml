@@ -17,9 +17,18 @@ IconButton {
     tip: "Filter messages"
     Accessible.role: Accessible.ButtonMenu
 
+    // The menu opens under the button, moved left as far as needed to end inside `bounds` (the list's
+    // content area), never past the surface's edge.
+    property Item bounds: null
+    function menuX() {
+        if (!bounds)
+            return 0
+        const overhang = filterButton.mapToItem(bounds, 0, 0).x + filterMenu.width - bounds.width
+        return -Math.max(0, overhang)
+    }
     onClicked: {
         syncItems()
-        filterMenu.popup(filterButton, 0, filterButton.height + 4)
+        filterMenu.popup(filterButton, menuX(), filterButton.height + 4)
     }
 
     // The review view exists only in demo mode, the kinds only outside the personal inbox; the menu

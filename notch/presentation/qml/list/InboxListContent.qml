@@ -53,6 +53,7 @@ Item {
         }
         FilterBar {
             objectName: "filterBar"
+            bounds: root
             inbox: root.inbox
             focusPink: root.focusPink
             tracker: menuTracker

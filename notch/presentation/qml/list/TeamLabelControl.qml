@@ -106,6 +106,7 @@ Item {
                     required property var modelData
                     text: modelData
                     leading: modelData === control.label ? checkComponent : null
+                    leadingRoom: 11
                     onTriggered: control.inbox.setTeamLabel(modelData, control.message.id)
                 }
                 onObjectAdded: (index, object) => labelMenu.insertItem(index, object)

@@ -94,7 +94,22 @@ Item {
             compare(tabDirect.text, "DMs")
             menu = openMenu(filterButton)
             compare(menuTexts(menu), ["All messages", "Unread (2)", "Needs review (1)", "-", "submenu Conversations"])
-            const kinds = menu.itemAt(4).subMenu
+            // The menu ends inside the list's area, even with the team tabs and a long label before it
+            // (the window here is no wider than the list; the panel's is, and would not keep it inside).
+            inbox.label = "Introductions & opportunities"
+            tryVerify(() => filterButton.mapToItem(content, 0, 0).x + menu.width > content.width) // it would stick out
+            const menuLeft = filterButton.mapToItem(content, filterButton.menuX(), 0).x
+            verify(menuLeft >= 0 && menuLeft + menu.width <= content.width,
+                   "menu spans " + menuLeft + " to " + (menuLeft + menu.width) + " of " + content.width)
+            inbox.label = "All labels"
+            // The submenu opens where its chevron points.
+            const kindsItem = menu.itemAt(4)
+            const kinds = kindsItem.subMenu
+            kindsItem.triggered()
+            tryCompare(kinds, "opened", true)
+            const opensLeft = kinds.contentItem.mapToItem(null, 0, 0).x < kindsItem.mapToItem(null, 0, 0).x
+            compare(kindsItem.subMenuOpensLeft, opensLeft)
+            compare(kindsItem.arrow.rotation, opensLeft ? 90 : -90)
             compare(menuTexts(kinds), ["All conversations", "Shared inbox", "Thread"])
             kinds.itemAt(2).triggered()
             compare(inbox.kind, "Thread")
@@ -286,6 +301,10 @@ Item {
             compare(menuTexts(labelMenu), ["Launch", "Design", "Release", "Feedback"])
             verify(labelMenu.itemAt(0).leading !== null) // the current label carries the check mark
             verify(labelMenu.itemAt(1).leading === null)
+            // Every label's text starts at the same place, checked or not.
+            const textX = i => labelMenu.itemAt(i).contentItem.children[1].mapToItem(labelMenu.contentItem, 0, 0).x
+            compare(textX(0), textX(1))
+            compare(textX(0), textX(3))
             labelMenu.itemAt(1).triggered()
             const relabelled = cardFor(content, "Launch checklist \u2014 ready for review")
             compare(child(relabelled, "teamLabel").label, "Design")
