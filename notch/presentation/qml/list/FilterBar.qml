@@ -43,15 +43,20 @@ Row {
         onClicked: bar.choose("focused")
     }
     LabelFilter {
+        id: labelFilter
         objectName: "labelFilter"
         anchors.verticalCenter: parent.verticalCenter
         inbox: bar.inbox
         tracker: bar.tracker
+        tipOffset: filterMenu.width + bar.spacing
+        tipRoom: bar.bounds ? bar.bounds.width - labelFilter.mapToItem(bar.bounds, labelFilter.width, 0).x - tipOffset - 6
+                            : Infinity
     }
     // The list's content area: what the filter menu must stay inside.
     property Item bounds: null
 
     FilterMenu {
+        id: filterMenu
         objectName: "filterButton"
         anchors.verticalCenter: parent.verticalCenter
         inbox: bar.inbox

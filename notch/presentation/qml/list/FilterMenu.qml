@@ -15,6 +15,8 @@ IconButton {
     symbol: "line.3.horizontal.decrease"
     symbolColor: narrowed ? "white" : ListRules.gray
     tip: "Filter messages"
+    tipPlacement: "right"
+    tipRoom: bounds ? bounds.width - filterButton.mapToItem(bounds, filterButton.width, 0).x - 6 : Infinity
     Accessible.role: Accessible.ButtonMenu
 
     // The menu opens under the button, moved left as far as needed to end inside `bounds` (the list's

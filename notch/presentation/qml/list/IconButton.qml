@@ -20,9 +20,19 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
 
-    ToolTip.visible: hovered && tip !== ""
-    ToolTip.delay: 600
-    ToolTip.text: tip
+    // Where the tooltip opens (see NotchToolTip) and how wide it may be.
+    property string tipPlacement: "below"
+    property real tipRoom: Infinity
+    readonly property alias toolTip: toolTip
+    NotchToolTip {
+        id: toolTip
+        objectName: "toolTip"
+        target: button
+        text: button.tip
+        wanted: button.hovered
+        placement: button.tipPlacement
+        room: button.tipRoom
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: tip

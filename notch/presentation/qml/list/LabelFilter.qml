@@ -24,13 +24,24 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
 
-    ToolTip.visible: hovered && !labelMenu.visible
-    ToolTip.delay: 600
-    ToolTip.text: ListRules.labelFilterTooltip(current)
+    // The tooltip opens in the bar's free end, past the filter menu button that follows.
+    property real tipOffset: 0
+    property real tipRoom: Infinity
+    readonly property alias toolTip: toolTip
+    NotchToolTip {
+        id: toolTip
+        objectName: "toolTip"
+        target: labelFilter
+        text: ListRules.labelFilterTooltip(labelFilter.current)
+        wanted: labelFilter.hovered && !labelMenu.visible
+        placement: "right"
+        offset: labelFilter.tipOffset
+        room: labelFilter.tipRoom
+    }
 
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: ListRules.labelFilterAccessibleName(current)
-    Accessible.description: ToolTip.text
+    Accessible.description: toolTip.text
     Accessible.onPressAction: labelFilter.clicked()
 
     onClicked: labelMenu.popup(labelFilter, 0, labelFilter.height + 2)

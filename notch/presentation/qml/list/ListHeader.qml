@@ -57,9 +57,15 @@ Item {
             hoverEnabled: true
 
             readonly property string tip: header.messageSelected ? "Back to inbox" : "Switch personal or team inbox"
-            ToolTip.visible: hovered && !scopeMenu.visible
-            ToolTip.delay: 600
-            ToolTip.text: tip
+            // Beside the title, in the header's free middle (above it is the top row, below the tabs).
+            NotchToolTip {
+                objectName: "toolTip"
+                target: titleButton
+                text: titleButton.tip
+                wanted: titleButton.hovered && !scopeMenu.visible
+                placement: "right"
+                room: (searchGroup.visible ? searchGroup.x : collapseButton.x) - titleButton.x - titleButton.width - 12
+            }
 
             Accessible.role: header.messageSelected ? Accessible.Button : Accessible.ButtonMenu
             Accessible.name: header.messageSelected ? "Back to inbox" : (header.inbox ? header.inbox.scopeName : "")

@@ -83,12 +83,22 @@ Item {
         }
 
         HoverHandler { id: rowHover }
-        ToolTip.visible: rowHover.hovered && !indicator.hovered && !menuTracker.menuOpen
-        ToolTip.delay: 800
+        // Collapsed, it hangs below the strip; open, it sits in the row beside the title, where the
+        // header below stays clear.
+        NotchToolTip {
+            id: rowTip
+            objectName: "toolTip"
+            target: gestures
+            text: row.tip
+            wanted: rowHover.hovered && !indicator.hovered && !menuTracker.menuOpen
+            delay: 800
+            placement: root.expanded ? "at" : "below"
+            atX: title.x + title.width + 10
+            room: root.expanded ? indicator.x + indicator.labelX - atX - 10 : Infinity
+        }
         // An error the strip had to cut short is read in full here.
         readonly property string tip: stripMessage.visible ? stripMessage.text
                                                            : "Click to keep open. Double-click to collapse."
-        ToolTip.text: tip
 
         Image {
             id: icon

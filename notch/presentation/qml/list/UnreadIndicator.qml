@@ -23,6 +23,8 @@ AbstractButton {
     readonly property int other: total - unread
     readonly property bool arrival: inbox ? inbox.arrival : false
     readonly property alias menu: scopeMenu
+    // Where the counts begin inside the indicator: what is left of them in the row is free.
+    readonly property real labelX: label.x
 
     implicitWidth: expanded ? 112 : 16
     implicitHeight: 24

@@ -88,9 +88,15 @@ Item {
         padding: 0
         hoverEnabled: true
         readonly property string tip: header.tucked ? "Expand message" : "Compact message"
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: tip
+        NotchToolTip {
+            id: resizeTip
+            objectName: "toolTip"
+            target: resize
+            text: resize.tip
+            wanted: resize.hovered
+            placement: "left"
+            offset: focus.width + 10
+        }
         Accessible.role: Accessible.Button
         Accessible.name: tip
         Accessible.onPressAction: resize.clicked()

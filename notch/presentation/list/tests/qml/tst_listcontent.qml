@@ -269,7 +269,7 @@ Item {
             menu.itemAt(4).triggered()
             compare(inbox.label, "Needs response")
             compare(labelFilter.Accessible.name, "Message labels: Needs response")
-            compare(labelFilter.ToolTip.text, "Filter by label: Needs response")
+            compare(labelFilter.toolTip.text, "Filter by label: Needs response")
             compare(cards(content).map(c => c.subject), ["Coffee next week?"])
             tryCompare(menu, "visible", false)
             menu = openMenu(labelFilter)
