@@ -30,6 +30,7 @@ AbstractButton {
         target: button
         text: button.tip
         wanted: button.hovered
+        targetPressed: button.pressed
         placement: button.tipPlacement
         room: button.tipRoom
     }

@@ -34,6 +34,7 @@ AbstractButton {
         target: labelFilter
         text: ListRules.labelFilterTooltip(labelFilter.current)
         wanted: labelFilter.hovered && !labelMenu.visible
+        targetPressed: labelFilter.pressed
         placement: "right"
         offset: labelFilter.tipOffset
         room: labelFilter.tipRoom

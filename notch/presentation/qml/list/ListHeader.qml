@@ -63,6 +63,7 @@ Item {
                 target: titleButton
                 text: titleButton.tip
                 wanted: titleButton.hovered && !scopeMenu.visible
+                targetPressed: titleButton.pressed
                 placement: "right"
                 room: (searchGroup.visible ? searchGroup.x : collapseButton.x) - titleButton.x - titleButton.width - 12
             }

@@ -20,21 +20,26 @@ ToolTip {
     // For "at": where in the target's row the tooltip starts.
     property real atX: 0
 
-    property bool dismissed: false
-    readonly property bool pressed: target && target.pressed === true
+    // Bound to the control's own pressed state.
+    property bool targetPressed: false
 
-    onPressedChanged: if (pressed) dismissed = true
+    property bool dismissed: false
+    onTargetPressedChanged: if (targetPressed) dismissed = true
     onWantedChanged: if (!wanted) dismissed = false
 
     visible: wanted && !dismissed && text !== ""
     delay: 600
     width: Math.min(implicitWidth, Math.max(room, 60))
 
-    x: placement === "at" ? atX
-     : placement === "right" ? target.width + 6 + offset
-     : placement === "left" ? -width - 6 - offset
-     : (target.width - width) / 2
-    y: placement === "below" ? target.height + 4 : Math.max((target.height - height) / 2, -target.y)
+    // Where it opens, against the target (a popup reports its x and y only while it shows).
+    readonly property real openX: placement === "at" ? atX
+                                : placement === "right" ? target.width + 6 + offset
+                                : placement === "left" ? -width - 6 - offset
+                                : (target.width - width) / 2
+    readonly property real openY: placement === "below" ? target.height + 4
+                                                        : Math.max((target.height - height) / 2, -target.y)
+    x: openX
+    y: openY
 
     contentItem: Text {
         text: tip.text

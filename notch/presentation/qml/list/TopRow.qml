@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TavrinNotch
 
 // The top row of the notch: icon, title (open only), the gap over the hardware notch and the unread
@@ -91,6 +90,7 @@ Item {
             target: gestures
             text: row.tip
             wanted: rowHover.hovered && !indicator.hovered && !menuTracker.menuOpen
+            targetPressed: gestures.pressed
             delay: 800
             placement: root.expanded ? "at" : "below"
             atX: title.x + title.width + 10

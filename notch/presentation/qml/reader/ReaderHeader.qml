@@ -94,6 +94,7 @@ Item {
             target: resize
             text: resize.tip
             wanted: resize.hovered
+            targetPressed: resize.pressed
             placement: "left"
             offset: focus.width + 10
         }

@@ -313,6 +313,19 @@ Item {
     
         // Tab and Shift+Tab walk the controls with a ring on the focused one (none for a click's
         // focus); Return presses; Up and Down move between cards.
+        // The filter bar's tooltips open in its free end, past every control, inside the list's width.
+        function test_filterTipsInTheFreeEnd() {
+            const inbox = Fixture.demoInbox()
+            const content = makeContent(inbox)
+            const filterButton = child(content, "filterButton")
+            for (const control of [child(content, "labelFilter"), filterButton]) {
+                const tip = control.toolTip
+                const left = control.mapToItem(content, tip.openX, 0).x
+                verify(left >= filterButton.mapToItem(content, filterButton.width, 0).x, control.objectName)
+                verify(left + tip.width <= content.width, control.objectName + " ends at " + (left + tip.width))
+            }
+        }
+
         function test_keyboard() {
             const inbox = Fixture.demoInbox()
             const content = makeContent(inbox)

@@ -181,6 +181,24 @@ Item {
             compare(findChild(row, "topRow").tip, "Click to keep open. Double-click to collapse.")
         }
 
+        // Collapsed, the row's tooltip hangs below the strip; open, it sits in the row between the
+        // title and the counts, clear of the header below.
+        function test_rowTipCoversNothing() {
+            const inbox = Fixture.demoInbox()
+            inbox.topInset = 24
+            const row = makeRow(inbox)
+            const tip = findChild(row, "toolTip")
+            const bar = findChild(row, "topRow")
+            compare(tip.openY, bar.height + 4)
+            inbox.open()
+            const title = findChild(row, "rowTitle")
+            const counts = findChild(row, "indicatorLabel")
+            tryCompare(row, "implicitHeight", 34)
+            verify(tip.openX >= title.mapToItem(bar, title.width, 0).x)
+            verify(tip.openX + tip.width <= counts.mapToItem(bar, 0, 0).x, tip.openX + tip.width + " over the counts")
+            verify(tip.openY >= 0 && tip.openY + tip.height <= bar.height + 9, "below the row: " + (tip.openY + tip.height))
+        }
+
         function test_reduceMotionCrossFadesTheCount() {
             const inbox = Fixture.demoInbox()
             const row = makeRow(inbox)

@@ -89,6 +89,33 @@ Item {
             compare(inbox.readerTucked, data.resizable)
         }
 
+        // The resize button's tooltip names what a click does now, goes away on the click, and opens
+        // beside the focus button, not over the message.
+        function test_resizeTipFollowsTheSize() {
+            const inbox = Fixture.demoInbox()
+            Fixture.setResizable(inbox, true)
+            const reader = makeReader(inbox)
+            open(inbox, "A little direction for the launch")
+            const button = child(reader, "resizeButton")
+            const tip = child(button, "toolTip")
+            compare(tip.text, "Compact message")
+            mouseMove(button, 10, 10)
+            tryCompare(tip, "visible", true)
+            const tipLeft = tip.contentItem.mapToItem(reader, 0, 0).x
+            const focusLeft = child(reader, "readerFocusButton").mapToItem(reader, 0, 0).x
+            verify(tipLeft + tip.contentItem.width <= focusLeft, "the tip reaches over the focus button")
+            mouseClick(button, 10, 10)
+            compare(inbox.readerTucked, true)
+            compare(tip.text, "Expand message")
+            tryCompare(tip, "visible", false)
+            wait(700)
+            verify(!tip.visible) // not back while the pointer stays
+            mouseMove(reader, 5, reader.height - 5)
+            mouseMove(button, 10, 10)
+            tryCompare(tip, "visible", true)
+            compare(tip.text, "Expand message")
+        }
+
         function test_singleClickNeverToggles() {
             const inbox = Fixture.demoInbox()
             Fixture.setResizable(inbox, true)
