@@ -4,6 +4,9 @@ QByteArray VisualizationPage::text(const QString& html) {
     QByteArray page("<!doctype html><meta http-equiv=\"Content-Security-Policy\" content=\"");
     page += policy;
     page += "\">";
+    // Dark by default, as the notch is: the engine then draws its scrollbars and form controls dark;
+    // a page that sets its own colours keeps them.
+    page += "<meta name=\"color-scheme\" content=\"dark\">";
     page += html.toUtf8();
     return page;
 }

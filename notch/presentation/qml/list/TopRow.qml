@@ -32,8 +32,28 @@ Item {
     readonly property real rowHeight: !inbox ? 0
                                      : expanded ? inbox.topInset + 10
                                      : (totalUnread > 0 || inbox.hasNotch || keepsStrip) ? inbox.topInset : 0
-    readonly property real horizontalPadding: expanded ? 20 : 6
-    readonly property real spacing: expanded ? 8 : 2
+    // The open layout (title, wide counts with "here" and "other") needs the open width. While the
+    // surface widens on opening, the row keeps its collapsed layout until the surface has reached its
+    // open width, so no frame squeezes the open row into the strip; on closing it turns at once.
+    property bool layoutExpanded: false
+    function updateLayout() {
+        if (!expanded)
+            layoutExpanded = false
+        else if (!layoutExpanded && (!geometry || geometry.expanded && width >= geometry.presentedSize.width - 0.5))
+            layoutExpanded = true
+    }
+    // The geometry may hear of the opening after this row does: it decides the open width.
+    Connections {
+        target: root.geometry
+        function onPresentationChanged() { root.updateLayout() }
+    }
+    onExpandedChanged: updateLayout()
+    onWidthChanged: updateLayout()
+    onGeometryChanged: updateLayout()
+    Component.onCompleted: updateLayout()
+
+    readonly property real horizontalPadding: layoutExpanded ? 20 : 6
+    readonly property real spacing: layoutExpanded ? 8 : 2
 
     anchors.fill: parent
     implicitHeight: present ? rowHeight : 0
@@ -92,9 +112,9 @@ Item {
             wanted: rowHover.hovered && !indicator.hovered && !menuTracker.menuOpen
             targetPressed: gestures.pressed
             delay: 800
-            placement: root.expanded ? "at" : "below"
+            placement: root.layoutExpanded ? "at" : "below"
             atX: title.x + title.width + 10
-            room: root.expanded ? indicator.x + indicator.labelX - atX - 10 : Infinity
+            room: root.layoutExpanded ? indicator.x + indicator.labelX - atX - 10 : Infinity
         }
         // An error the strip had to cut short is read in full here.
         readonly property string tip: stripMessage.visible ? stripMessage.text
@@ -105,14 +125,14 @@ Item {
             objectName: "rowIcon"
             x: root.horizontalPadding
             anchors.verticalCenter: parent.verticalCenter
-            width: root.expanded ? 20 : 14
+            width: root.layoutExpanded ? 20 : 14
             height: width
             sourceSize.width: 40
             sourceSize.height: 40
             source: "qrc:/tavrin/social-inbox.svg"
             fillMode: Image.PreserveAspectFit
             smooth: true
-            opacity: root.expanded || (root.inbox && root.inbox.arrival) ? 1 : 0.7
+            opacity: root.layoutExpanded || (root.inbox && root.inbox.arrival) ? 1 : 0.7
             NotchFeedback on opacity { movement: false; reduceMotion: root.reduceMotion }
             Accessible.ignored: true
         }
@@ -128,7 +148,7 @@ Item {
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: "white"
-            opacity: root.expanded ? 1 : 0
+            opacity: root.layoutExpanded ? 1 : 0
             visible: opacity > 0
             Behavior on opacity {
                 enabled: !root.reduceMotion && !NotchKeyboardKey.active
@@ -173,10 +193,10 @@ Item {
             inbox: root.inbox
             focusPink: root.focusPink
             reduceMotion: root.reduceMotion
-            expanded: root.expanded
+            expanded: root.layoutExpanded
             tracker: menuTracker
             // An empty strip has no count to show.
-            visible: !root.emptyStrip
+            visible: root.layoutExpanded || root.totalUnread > 0
         }
     }
 }

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import TavrinNotch
 
-// One visualization inline in the reader: its page in the sandboxed viewer, and a button that saves
-// the file itself.
+// One visualization inline in the reader: its page in the sandboxed viewer, and under it a bar with
+// the file's name and a button that saves the file itself (kept off the page and its scrollbars).
 Item {
     id: frame
 
@@ -14,15 +14,26 @@ Item {
     implicitHeight: 420
     height: 420
 
-    VisualizationWebView {
-        id: viewer
-        objectName: "visualizationViewer"
-        anchors.fill: parent
-        html: frame.attachment ? frame.attachment.html : ""
+    readonly property real barHeight: 36
+
+    Item {
+        id: page
+        objectName: "visualizationPage"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: parent.height - frame.barHeight
+
+        VisualizationWebView {
+            id: viewer
+            objectName: "visualizationViewer"
+            anchors.fill: parent
+            html: frame.attachment ? frame.attachment.html : ""
+        }
     }
 
     Text {
-        anchors.centerIn: parent
+        anchors.centerIn: page
         visible: !viewer.available
         text: "This visualization can’t be shown here. Download it to open it in a browser."
         textFormat: Text.PlainText
@@ -30,19 +41,16 @@ Item {
         color: Qt.rgba(1, 1, 1, 0.45)
     }
 
-    // Rounds the corners: the surface behind is black, so the corners are painted over in black.
+    // Rounds the page's corners: the surface behind is black, so the corners are painted over in black.
     Shape {
-        anchors.fill: parent
+        anchors.fill: page
         ShapePath {
             fillColor: "black"
             strokeColor: "transparent"
             fillRule: ShapePath.OddEvenFill
-            readonly property real w: frame.width
-            readonly property real h: frame.height
-            readonly property real r: 10
             PathSvg {
                 path: {
-                    const w = frame.width, h = frame.height, r = 10
+                    const w = page.width, h = page.height, r = 10
                     return "M 0 0 L " + w + " 0 L " + w + " " + h + " L 0 " + h + " Z " +
                            "M " + r + " 0 L " + (w - r) + " 0 A " + r + " " + r + " 0 0 1 " + w + " " + r +
                            " L " + w + " " + (h - r) + " A " + r + " " + r + " 0 0 1 " + (w - r) + " " + h +
@@ -50,6 +58,27 @@ Item {
                            " L 0 " + r + " A " + r + " " + r + " 0 0 1 " + r + " 0 Z"
                 }
             }
+        }
+    }
+
+    Item {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: frame.barHeight
+
+        Text {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.rightMargin: 36
+            anchors.verticalCenter: parent.verticalCenter
+            text: frame.attachment ? frame.attachment.name : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            font.pixelSize: 11
+            color: Qt.rgba(1, 1, 1, 0.45)
+            Accessible.ignored: true
         }
     }
 
@@ -62,16 +91,20 @@ Item {
         Keys.onEnterPressed: download.clicked()
         objectName: "downloadVisualization"
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8
+        anchors.verticalCenter: bar.verticalCenter
         width: 28
         height: 28
         padding: 0
         hoverEnabled: true
 
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: "Download visualization"
+        NotchToolTip {
+            objectName: "toolTip"
+            target: download
+            text: "Download visualization"
+            wanted: download.hovered
+            targetPressed: download.pressed
+            placement: "left"
+        }
         Accessible.role: Accessible.Button
         Accessible.name: "Download visualization"
         Accessible.onPressAction: download.clicked()

@@ -108,7 +108,18 @@ private slots:
                  QByteArray("<!doctype html><meta http-equiv=\"Content-Security-Policy\" content=\""
                             "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
                             "img-src data:; font-src data:; connect-src 'none'; frame-src 'none'; "
-                            "object-src 'none'; base-uri 'none'; form-action 'none'\"><p>\xc3\xa9</p>"));
+                            "object-src 'none'; base-uri 'none'; form-action 'none'\">"
+                            "<meta name=\"color-scheme\" content=\"dark\"><p>\xc3\xa9</p>"));
+    }
+
+    // The engine takes the page as dark (its scrollbars are drawn dark on the black notch); a page's
+    // own colours still win.
+    void pagesAreDarkByDefault() {
+        auto view = show(QStringLiteral(
+            "<p id=own style=\"color: rgb(1, 2, 3)\">x</p><script>addEventListener('load', () => {"
+            "document.title = [getComputedStyle(document.body).color, getComputedStyle(own).color].join(' ')"
+            "})</script>"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(*view), QStringLiteral("rgb(255, 255, 255) rgb(1, 2, 3)"), 30000);
     }
 
     void nothingLeavesThePage_data() {

@@ -11,6 +11,11 @@ Item {
     readonly property color pink: Qt.rgba(237 / 255, 181 / 255, 194 / 255, 1)
 
     Component {
+        id: frameComponent
+        Item { height: 60 }
+    }
+
+    Component {
         id: rowComponent
         TopRow {
             focusPink: host.pink
@@ -197,6 +202,33 @@ Item {
             verify(tip.openX >= title.mapToItem(bar, title.width, 0).x)
             verify(tip.openX + tip.width <= counts.mapToItem(bar, 0, 0).x, tip.openX + tip.width + " over the counts")
             verify(tip.openY >= 0 && tip.openY + tip.height <= bar.height + 9, "below the row: " + (tip.openY + tip.height))
+        }
+
+        // While the surface widens on opening, the row keeps its collapsed layout; the open one comes
+        // when the surface has its open width. No frame shows the open row squeezed into the strip.
+        function test_openLayoutWaitsForTheOpenWidth() {
+            const inbox = Fixture.demoInbox()
+            inbox.topInset = 24
+            inbox.notchWidth = 140
+            const frame = createTemporaryObject(frameComponent, host, { width: 180 })
+            const row = createTemporaryObject(rowComponent, frame, { inbox: inbox,
+                                                                     geometry: Fixture.geometryFor(inbox, false) })
+            const indicator = indicatorOf(row)
+            inbox.open()
+            verify(!row.layoutExpanded)
+            compare(indicator.width, 16)
+            verify(!shown(row, "indicatorHere"))
+            verify(!shown(row, "rowTitle"))
+            frame.width = 300 // mid-animation
+            verify(!row.layoutExpanded)
+            frame.width = 440 // the list's open width
+            verify(row.layoutExpanded)
+            compare(indicator.width, 112)
+            verify(shown(row, "indicatorHere"))
+            // Closing turns the layout at once, whatever the width.
+            inbox.close()
+            verify(!row.layoutExpanded)
+            compare(indicator.width, 16)
         }
 
         function test_reduceMotionCrossFadesTheCount() {

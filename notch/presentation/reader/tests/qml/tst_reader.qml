@@ -375,8 +375,11 @@ Item {
             compare(content.attachments.length, 1)
             compare(content.attachments[0].html, "<p>hi</p>")
             const viewer = child(reader, "visualizationViewer")
-            compare(viewer.height, 420)
-            compare(child(reader, "downloadVisualization").Accessible.name, "Download visualization")
+            const download = child(reader, "downloadVisualization")
+            compare(viewer.height, 420 - 36)
+            compare(download.Accessible.name, "Download visualization")
+            // The download button sits in its own bar under the page, never over the page or its scrollbar.
+            verify(download.mapToItem(viewer, 0, 0).y >= viewer.height)
         }
     }
 }
