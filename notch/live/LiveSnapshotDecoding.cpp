@@ -256,6 +256,48 @@ private:
         return true;
     }
 
+    // At a key's opening quote: reads the key and the colon after it, up to the value. `key` gets
+    // the key's raw bytes and `escaped` whether they hold an escape.
+    bool key(std::string_view& text, bool& escaped) {
+        if (d[i] != '"')
+            return false;
+        const std::size_t begin = i + 1;
+        if (!string(escaped))
+            return false;
+        text = std::string_view(d + begin, i - 1 - begin);
+        if (!blanks() || d[i] != ':')
+            return false;
+        ++i;
+        return blanks();
+    }
+
+    // After a member or an element: another one follows, the container ends with `close` (consumed),
+    // or the text is not what the scan follows.
+    enum class Next { another, closed, unknown };
+    Next next(char close) {
+        if (!blanks())
+            return Next::unknown;
+        if (d[i] == ',') {
+            ++i;
+            return blanks() ? Next::another : Next::unknown;
+        }
+        if (d[i] != close)
+            return Next::unknown;
+        ++i;
+        return Next::closed;
+    }
+
+    // At the start of a container: true when it is empty (the closing character consumed).
+    bool opensEmpty(char close, bool& ok) {
+        ++i;
+        ok = blanks();
+        if (ok && d[i] == close) {
+            ++i;
+            return true;
+        }
+        return false;
+    }
+
     bool message(MessageSpan& span) {
         span.begin = std::uint32_t(i);
         if (d[i] != '{') {
@@ -264,28 +306,17 @@ private:
             span.end = std::uint32_t(i);
             return true;
         }
-        ++i;
-        if (!blanks())
-            return false;
-        if (d[i] == '}') {
-            span.end = std::uint32_t(++i);
-            return true;
+        bool ok = false;
+        if (opensEmpty('}', ok) || !ok) {
+            span.end = std::uint32_t(i);
+            return ok;
         }
         for (;;) {
-            if (d[i] != '"')
-                return false;
-            const std::size_t keyBegin = i + 1;
+            std::string_view name;
             bool escaped = false;
-            if (!string(escaped))
+            if (!key(name, escaped))
                 return false;
-            const bool isId =
-                !escaped && i - 1 - keyBegin == 2 && d[keyBegin] == 'i' && d[keyBegin + 1] == 'd';
-            if (!blanks() || d[i] != ':')
-                return false;
-            ++i;
-            if (!blanks())
-                return false;
-            if (isId && d[i] == '"') {
+            if (!escaped && name == "id" && d[i] == '"') {
                 const std::size_t idBegin = i + 1;
                 if (!string(escaped))
                     return false;
@@ -294,29 +325,18 @@ private:
             } else if (!value()) {
                 return false;
             }
-            if (!blanks())
-                return false;
-            if (d[i] == ',') {
-                ++i;
-                if (!blanks())
-                    return false;
+            const Next after = next('}');
+            if (after == Next::another)
                 continue;
-            }
-            if (d[i] != '}')
-                return false;
-            span.end = std::uint32_t(++i);
-            return true;
+            span.end = std::uint32_t(i);
+            return after == Next::closed;
         }
     }
 
     bool list(std::vector<MessageSpan>& spans) {
-        ++i;
-        if (!blanks())
-            return false;
-        if (d[i] == ']') {
-            ++i;
-            return true;
-        }
+        bool ok = false;
+        if (opensEmpty(']', ok) || !ok)
+            return ok;
         for (;;) {
             MessageSpan span;
             if (known.at(i, span)) {
@@ -327,59 +347,34 @@ private:
                 known.scanned(span);
             }
             spans.push_back(span);
-            if (!blanks())
-                return false;
-            if (d[i] == ',') {
-                ++i;
-                if (!blanks())
-                    return false;
-                continue;
-            }
-            if (d[i] != ']')
-                return false;
-            ++i;
-            return true;
+            const Next after = next(']');
+            if (after != Next::another)
+                return after == Next::closed;
         }
     }
 
     bool object(std::vector<MessageSpan>& spans) {
         if (!blanks() || d[i] != '{')
             return false;
-        ++i;
+        bool ok = false;
+        if (opensEmpty('}', ok) || !ok)
+            return false;
         bool found = false;
-        if (!blanks())
-            return false;
-        if (d[i] == '}')
-            return false;
         for (;;) {
-            if (d[i] != '"')
-                return false;
-            const std::size_t keyBegin = i + 1;
+            std::string_view name;
             bool escaped = false;
-            if (!string(escaped) || escaped)
+            if (!key(name, escaped) || escaped)
                 return false;
-            const bool isMessages = std::string_view(d + keyBegin, i - 1 - keyBegin) == "messages";
-            if (!blanks() || d[i] != ':')
-                return false;
-            ++i;
-            if (!blanks())
-                return false;
-            if (isMessages) {
+            if (name == "messages") {
                 if (found || d[i] != '[' || !list(spans))
                     return false;
                 found = true;
             } else if (!value()) {
                 return false;
             }
-            if (!blanks())
-                return false;
-            if (d[i] == ',') {
-                ++i;
-                if (!blanks())
-                    return false;
-                continue;
-            }
-            return d[i] == '}' && found;
+            const Next after = next('}');
+            if (after != Next::another)
+                return after == Next::closed && found;
         }
     }
 };
