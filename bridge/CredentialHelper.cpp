@@ -1,5 +1,6 @@
 #include "CredentialHelper.h"
 
+#include "BridgeLog.h"
 #include "CurlTransport.h"
 #include "FdWrite.h"
 
@@ -116,8 +117,11 @@ bool isCanonicalUuid(const std::string& text) {
 
 Result<CurrentAccess> currentAccess(const std::string& account, HelperEnvironment& env) {
     auto bytes = env.vault->read(account);
-    if (!bytes)
+    if (!bytes) {
+        log("secret store read failed: " + describe(bytes.error()));
         return bytes.error();
+    }
+    log("credential read from the secret store");
     auto credential = StoredCredential::fromBytes(bytes->bytes);
     if (!credential)
         return credential.error();
@@ -137,9 +141,13 @@ Result<CurrentAccess> currentAccess(const std::string& account, HelperEnvironmen
 
 int runCredentialHelper(const std::vector<std::string>& arguments, HelperEnvironment& env) {
     Status outcome = dispatch(arguments, env);
-    if (outcome)
+    const std::string command = arguments.empty() ? std::string() : arguments[0];
+    if (outcome) {
+        log(command + ": done");
         return 0;
+    }
     const BridgeError& error = outcome.error();
+    log(command + ": failed: " + describe(error));
     if (const auto* vault = std::get_if<VaultError>(&error);
         vault && vault->kind == VaultError::Kind::keychain && vault->status == vault_status::kItemNotFound)
         return 2;

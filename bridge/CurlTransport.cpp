@@ -1,7 +1,10 @@
 #include "CurlTransport.h"
 
+#include "BridgeLog.h"
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -155,7 +158,24 @@ Result<HttpResponse> CurlTransport::post(const HttpRequest& request,
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
 
+    const auto started = std::chrono::steady_clock::now();
     CURLcode code = curl_easy_perform(curl);
+    if (logEnabled()) {
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        std::string line = "POST " + std::string(withoutQuery(request.url)) + ": ";
+        line += t.headDone ? "status " + std::to_string(t.response.head.status) : std::string("no answer");
+        if (code != CURLE_OK &&
+            !(code == CURLE_WRITE_ERROR && (t.response.stopped || t.response.bodyTooLarge)))
+            line += std::string(", ") + curl_easy_strerror(code);
+        line += ", " + std::to_string(took.count()) + " ms, " + std::to_string(request.body.size()) +
+                " bytes sent, " + std::to_string(t.response.body.size()) + " received";
+        if (t.response.stopped)
+            line += " (body declined)";
+        if (t.response.bodyTooLarge)
+            line += " (body over the limit)";
+        log(line);
+    }
     curl_slist_free_all(headers);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);

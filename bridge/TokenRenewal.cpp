@@ -1,5 +1,7 @@
 #include "TokenRenewal.h"
 
+#include "BridgeLog.h"
+
 #include <chrono>
 
 namespace bridge {
@@ -17,8 +19,11 @@ Result<std::string> accessToken(const StoredCredential& credential, const Clock&
     if (now() + kRenewalMarginMs < record.accessExpiresAt)
         return record.token;
 
+    log("access token expires in " + std::to_string((record.accessExpiresAt - now()) / 1000) +
+        " s: renewing");
     auto renewed = refresh(record.refreshToken, record.origin);
     if (!renewed) {
+        log("renewal failed: " + describe(renewed.error()));
         if (isRenewal(renewed.error(), RenewalError::unavailable) && now() < record.accessExpiresAt)
             return record.token;
         return renewed.error();
@@ -28,8 +33,11 @@ Result<std::string> accessToken(const StoredCredential& credential, const Clock&
         return RenewalError::invalidCredential;
 
     RenewableCredential next{answer.token, answer.accessExpiresAt, record.refreshToken, record.origin};
-    if (auto saved = save(next.encode()); !saved)
+    if (auto saved = save(next.encode()); !saved) {
+        log("renewed token could not be saved: " + describe(saved.error()));
         return saved.error();
+    }
+    log("access token renewed, valid for " + std::to_string((answer.accessExpiresAt - now()) / 1000) + " s");
     return answer.token;
 }
 

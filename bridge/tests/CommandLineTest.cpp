@@ -339,6 +339,62 @@ TEST_F(CommandLine, ServeReadsTheStoreForEveryMessage) {
     runBridge({"delete", id});
 }
 
+// Asked for with MCP_BRIDGE_LOG=1, standard error tells what happened: requests, a renewal, the store.
+// No token, credential or message text reaches it, and standard output stays the protocol.
+TEST_F(CommandLine, LogLinesHoldNoSecret) {
+    const std::string oldToken = "access-old-7d41c9";
+    const std::string newToken = "access-renewed-2b8e5a";
+    const std::string refreshToken = "refresh-secret-93f0d1";
+    const std::string question = "question-text-a61f";
+    const std::string answer = "answer-text-c07e2b";
+    LoopbackHttpServer service([&](const CapturedRequest& q) {
+        if (q.header("Authorization") == "Bearer " + refreshToken)
+            return reply(
+                200, "application/json",
+                json{{"token", newToken}, {"accessExpiresAt", bridge::wallClockMillis() + 3'600'000}}.dump());
+        json message = json::parse(q.body);
+        return reply(200, "application/json",
+                     json{{"jsonrpc", "2.0"}, {"id", message["id"]}, {"result", {{"text", answer}}}}.dump());
+    });
+    const std::string id = newId();
+    const std::string record = json{
+        {"token", oldToken},
+        {"accessExpiresAt", bridge::wallClockMillis() + 60'000},
+        {"refreshToken", refreshToken},
+        {"origin",
+         service.origin()}}.dump();
+    ASSERT_EQ(runBridge({"store", id}, record).status, 0);
+
+    std::map<std::string, std::string> logging;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string item = *entry;
+        if (const auto eq = item.find('='); eq != std::string::npos)
+            logging[item.substr(0, eq)] = item.substr(eq + 1);
+    }
+    logging["MCP_BRIDGE_LOG"] = "1";
+
+    ProcessRun headers = runProgram(bridgePath(), {"headers", id}, "", logging);
+    ASSERT_EQ(headers.status, 0) << headers.err;
+    EXPECT_EQ(headers.out, R"({"Authorization":"Bearer )" + newToken + R"("})");
+
+    ChildProcess serve(bridgePath(), {"serve", id}, logging);
+    serve.write(
+        json{{"jsonrpc", "2.0"}, {"id", 7}, {"method", "tools/call"}, {"params", {{"q", question}}}}.dump() +
+        "\n");
+    const json line = json::parse(serve.readLine().value_or("null"));
+    EXPECT_EQ(line["result"]["text"], answer);
+    EXPECT_EQ(serve.finish(), 0);
+
+    const std::string log = headers.err + serve.errors();
+    for (const std::string& expected :
+         {std::string("mcp-bridge: POST ") + service.origin(), std::string("renewing"),
+          std::string("access token renewed"), std::string("status 200"), std::string("headers: done")})
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << " is not in:\n" << log;
+    for (const std::string& secret : {oldToken, newToken, refreshToken, question, answer})
+        EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds " << secret << ":\n" << log;
+    runBridge({"delete", id});
+}
+
 TEST_F(CommandLine, StoresStartedTogetherKeepOne) {
     for (int round = 0; round < 5; ++round) {
         const std::string id = newId();

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "AppLogging.h"
 #include "Inbox.h"
 #include "NotchGeometry.h"
 #include "NotchKeyboardKey.h"
@@ -67,6 +68,8 @@ QPointF AppDelegate::cursor() const {
 }
 
 void AppDelegate::launch() {
+    qCDebug(lcApp).noquote() << "launching in" << (m_options.demo ? "demo" : "live") << "mode on"
+                             << QGuiApplication::platformName();
     // The panel; its root view gets the inbox, the geometry and the colours.
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -211,8 +214,13 @@ void AppDelegate::positionPanel() {
     // surface gets the same from the compositor.)
     const auto placement = PanelPlacement::place(screens, QSizeF(NotchPanel::side, NotchPanel::side),
                                                  WaylandSession::backend() == WaylandSession::Backend::xwayland);
-    if (!placement || !m_panel)
+    if (!placement || !m_panel) {
+        qCDebug(lcApp).noquote() << "no screen to place the panel on";
         return;
+    }
+    qCDebug(lcApp).nospace().noquote()
+        << "panel on screen " << placement->screen << " at " << placement->origin << ", notch "
+        << placement->hasNotch << ", top inset " << placement->topInset;
     m_inbox->setHasNotch(placement->hasNotch);
     m_inbox->setTopInset(placement->topInset);
     m_inbox->setNotchWidth(placement->notchWidth);
@@ -404,8 +412,11 @@ bool AppDelegate::shouldTerminate() {
 }
 
 bool AppDelegate::quit() {
-    if (!shouldTerminate())
+    if (!shouldTerminate()) {
+        qCDebug(lcApp).noquote() << "quit declined: replies are unsent or still sending";
         return false;
+    }
+    qCDebug(lcApp).noquote() << "quitting";
     willTerminate();
     QCoreApplication::quit();
     return true;
@@ -427,6 +438,7 @@ void AppDelegate::commitData(QSessionManager& manager) {
 }
 
 void AppDelegate::wakeSync() {
+    qCDebug(lcApp).noquote() << "woke from sleep";
     if (m_inbox->live())
         m_inbox->refresh();
 }

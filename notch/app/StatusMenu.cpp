@@ -1,5 +1,7 @@
 #include "StatusMenu.h"
 
+#include "AppLogging.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
@@ -64,8 +66,10 @@ void StatusMenu::useOnSurface() {
 }
 
 bool StatusMenu::showInTray(const QIcon& icon) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCDebug(lcApp).noquote() << "no system tray: the menu opens from the notch";
         return false;
+    }
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(icon, this);
         m_tray->setToolTip(QStringLiteral("Tavrin Notch"));

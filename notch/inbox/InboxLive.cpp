@@ -1,5 +1,6 @@
 #include "ArrivalTracker.h"
 #include "Inbox.h"
+#include "InboxLogging.h"
 #include "LiveInboxConnection.h"
 #include "LiveMessageCache.h"
 #include "LiveNotifications.h"
@@ -7,6 +8,7 @@
 #include "MessageContentCache.h"
 #include "TavrinToolContract.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -213,13 +215,27 @@ void Inbox::refreshLive() {
     struct Converted {
         LiveSnapshot snapshot;
         QList<Message> messages;
+        qsizetype bytes = 0;
     };
-    auto finish = [this, requestedAt](Result<Converted> converted) {
+    QElapsedTimer clock;
+    clock.start();
+    auto finish = [this, requestedAt, clock](Result<Converted> converted) {
         const Batch batch(*this);
         if (revision_ == requestedAt) {
             if (converted) {
+                qCDebug(lcInbox).nospace().noquote()
+                    << "refresh: " << converted->messages.size() << " messages in "
+                    << converted->snapshot.scopes.size() << " scopes, " << converted->bytes << " bytes, "
+                    << clock.elapsed() << " ms";
+                QElapsedTimer applying;
+                applying.start();
                 applyConverted(converted->snapshot, std::move(converted->messages));
+                qCDebug(lcInbox).nospace().noquote() << "refresh applied in " << applying.elapsed() << " ms";
             } else {
+                // The text is the tool's; its domain and code say enough here.
+                qCDebug(lcInbox).nospace().noquote()
+                    << "refresh failed after " << clock.elapsed() << " ms: " << converted.failure().domain
+                    << " " << converted.failure().code;
                 setMessages({});
                 {
                     const std::lock_guard lock(liveParts_->conversion->lock);
@@ -231,6 +247,8 @@ void Inbox::refreshLive() {
                 setConnectionError(converted.failure().message);
             }
             setLoading(false);
+        } else {
+            qCDebug(lcInbox).noquote() << "refresh outdated by a local change, not applied";
         }
         refreshInFlight_ = false;
         if (refreshPending_) {
@@ -255,7 +273,7 @@ void Inbox::refreshLive() {
                 output ? conversion->messageCache.decode(*output) : Result<LiveSnapshot>(output.failure());
             if (snapshot) {
                 QList<Message> messages = conversion->messageCache.apply(*snapshot);
-                converted = Converted{std::move(snapshot).value(), std::move(messages)};
+                converted = Converted{std::move(snapshot).value(), std::move(messages), output->size()};
             } else {
                 converted = snapshot.failure();
             }
@@ -294,9 +312,12 @@ void Inbox::startSyncLive() {
         parts->stream = parts->connections->subscriptionConnection.notifications(
             handler, this, [this, parts](Result<void> ended) {
                 if (ended) {
+                    qCDebug(lcInbox).noquote() << "sync sockets ended; subscribing again";
                     parts->syncPass();
                     return;
                 }
+                qCDebug(lcInbox).nospace().noquote()
+                    << "sync sockets failed; retrying in " << parts->retryDelay.count() << " ms";
                 refresh();
                 parts->retryTimer.start(parts->retryDelay);
             });

@@ -1,22 +1,23 @@
 #include "LiveInboxConnection.h"
 
+#include "LiveLogging.h"
 #include "LiveNotifications.h"
 #include "TavrinToolContract.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUuid>
-#include <cerrno>
 #include <algorithm>
-#include <mutex>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -458,9 +459,19 @@ Result<QByteArray> LiveInboxConnection::run(const LiveCommand& request) {
 
     const ChildLimits limits{watchdogInterval_.load(), terminationGrace_.load(),
                              TavrinToolContract::closingGrace, outputLimit_.load()};
+    const auto started = Clock::now();
     auto outcome = runChild(configuration.node, arguments, configuration, limits, closing_, wakeFd_);
-    if (!outcome)
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    if (!outcome) {
+        qCDebug(lcLive).nospace().noquote() << "tool " << request.command << " did not run (" << took
+                                            << " ms): " << outcome.failure().message;
         return outcome.failure();
+    }
+    // The output is the inbox itself or the tool's error text: only its size is logged.
+    qCDebug(lcLive).nospace().noquote()
+        << "tool " << request.command << " exited " << outcome->status << " after " << took << " ms, "
+        << outcome->output.size() << " bytes of output"
+        << (outcome->overLimit ? ", stopped over the output limit" : "");
     if (outcome->overLimit)
         return Failure::tavrin(TavrinToolContract::outputTooLargeMessage(limits.outputLimit));
     if (outcome->status != 0)

@@ -1,5 +1,7 @@
 #include "LiveNotifications.h"
 
+#include "LiveLogging.h"
+
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
@@ -155,7 +157,13 @@ void LiveNotifications::openChannel(std::size_t index, const LiveSubscription& s
                                        QStringLiteral("The sync socket did not finish opening within %1 s.")
                                            .arg(double(handshakeTimeout_.count()) / 1000.0)));
     });
-    connect(socket, &QWebSocket::connected, this, [this, index] {
+    // The address without its path or query, which may carry more than where it goes.
+    const QString where =
+        subscription.url
+            .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+            .toString();
+    connect(socket, &QWebSocket::connected, this, [this, index, where] {
+        qCDebug(lcLive).nospace().noquote() << "sync socket " << index << " connected to " << where;
         channels_[index].opened = true;
         channels_[index].handshake->stop();
     });
@@ -184,6 +192,7 @@ void LiveNotifications::openChannel(std::size_t index, const LiveSubscription& s
     options.setSubprotocols(
         {QStringLiteral("tavrin.sync.v1"), QStringLiteral("ticket.") + subscription.ticket});
     handshake->start(handshakeTimeout_);
+    qCDebug(lcLive).nospace().noquote() << "sync socket " << index << " opening to " << where;
     socket->open(subscription.url, options);
 }
 
@@ -241,6 +250,7 @@ void LiveNotifications::channelEnded(std::size_t index, Failure failure) {
         return;
     channel.ended = true;
     channel.pending = false;
+    qCDebug(lcLive).nospace().noquote() << "sync socket " << index << " ended: " << failure.message;
     if (!ending_)
         end(std::move(failure));
 }
@@ -256,6 +266,8 @@ void LiveNotifications::end(Result<void> outcome) {
         return;
     ending_ = true;
     outcome_ = std::move(outcome);
+    qCDebug(lcLive).nospace().noquote() << "closing " << channels_.size() << " sync sockets"
+                                        << (outcome_ && outcome_->ok() ? "" : ", after a failure");
     closeAll();
     reportIfIdle();
 }

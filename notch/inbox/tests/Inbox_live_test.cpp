@@ -4,6 +4,9 @@
 #include "LiveRecords.h"
 #include "StandIn.h"
 
+#include <QDirIterator>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QTcpServer>
 #include <QTest>
 #include <memory>
@@ -43,6 +46,31 @@ QStringList commandsOf(const QJsonArray& calls) {
     return out;
 }
 
+// Every line the app's categories print while it lives, from any thread.
+struct LogCapture {
+    static inline QMutex lock;
+    static inline QStringList lines;
+    QtMessageHandler previous;
+
+    LogCapture() {
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("tavrin.*=true"));
+        previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                const QMutexLocker locked(&lock);
+                lines << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+            });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QString text() const {
+        const QMutexLocker locked(&lock);
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
 } // namespace
 
 class InboxLiveTest : public QObject {
@@ -61,6 +89,56 @@ private slots:
     void cleanup() {
         inbox.reset();
         service.reset();
+    }
+
+    // With every category on, a whole session (refreshes, sync sockets, a reply, a read mark) logs what
+    // happened and never what was said or what opens the service.
+    void logsHoldNoSecretOrMessageText() {
+        LogCapture capture;
+        const QString replyBody = QStringLiteral("Reply text that stays between us");
+        inbox->startSync();
+        QTRY_VERIFY(!inbox->loading());
+        QTRY_COMPARE(service->openSockets(), 1);
+        service->dev("POST", "/messages",
+                     {{"scope", "personal"},
+                      {"id", "rec-log-1"},
+                      {"subject", "Private subject line"},
+                      {"body", "A private body that no log may hold"}});
+        QTRY_VERIFY(byRemoteID(*inbox, "rec-log-1"));
+        const std::optional<Message> message = byRemoteID(*inbox, "rec-log-1");
+        inbox->select(*message);
+        inbox->setReplyDraft(inbox->threadKey(*message), replyBody);
+        inbox->sendReply(*message);
+        QTRY_VERIFY(!inbox->hasSendingReplies());
+        QTRY_COMPARE(service->calls("reply").size(), 1);
+
+        const QString log = capture.text();
+        for (const char* expected : {"tavrin.live: tool snapshot exited 0",
+                                     "tavrin.live: sync socket 0 connected", "tavrin.inbox: refresh: "})
+            QVERIFY2(log.contains(QLatin1String(expected)),
+                     qPrintable(expected + QStringLiteral(" is not in:\n") + log));
+
+        QStringList secrets = {replyBody, QStringLiteral("\"ticket\""), QStringLiteral("ticket.")};
+        for (const Message& each : inbox->messages()) {
+            for (const QString& text : {each.subject, each.body}) {
+                if (text.size() >= 8)
+                    secrets << text;
+            }
+        }
+        // The tool's own credential, which the app never reads, must not reach a log either.
+        QDirIterator files(qEnvironmentVariable("HOME"), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonValue token = QJsonDocument::fromJson(file.readAll()).object().value("token");
+            if (token.isString() && !token.toString().isEmpty())
+                secrets << token.toString();
+        }
+        QVERIFY(secrets.size() > 5);
+        for (const QString& secret : secrets)
+            QVERIFY2(!log.contains(secret), qPrintable(QStringLiteral("the log holds \"%1\"").arg(secret)));
     }
 
     void firstSnapshotHasNoArrivalThenAHintBringsOne() {

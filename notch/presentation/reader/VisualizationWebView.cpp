@@ -2,15 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
-
 #include <unistd.h>
 
 // Exported by Qt Gui; the engine finds its share context through it.
 void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
+
+// Also compiled into the browser library's test, so the category is this file's own.
+Q_LOGGING_CATEGORY(lcViews, "tavrin.views", QtWarningMsg)
 
 using CreateView = QQuickItem* (*)(QQuickItem*, const QString&);
 
@@ -28,12 +32,17 @@ CreateView loadCreateView() {
             auto* library = new QLibrary(QDir::cleanPath(candidate)); // kept loaded for the process
             if (library->load()) {
                 if (auto create =
-                        reinterpret_cast<CreateView>(library->resolve("tavrinCreateVisualizationView")))
+                        reinterpret_cast<CreateView>(library->resolve("tavrinCreateVisualizationView"))) {
+                    qCDebug(lcViews).noquote() << "web view library loaded from" << library->fileName();
                     return create;
+                }
                 library->unload();
             }
+            qCDebug(lcViews).noquote()
+                << "no web view library at" << QDir::cleanPath(candidate) << ":" << library->errorString();
             delete library;
         }
+        qCDebug(lcViews).noquote() << "the web view library was not found; visualizations stay unavailable";
         return nullptr;
     }();
     return create;
@@ -118,11 +127,18 @@ void VisualizationWebView::showWhenReady() {
     if (made_ || !isComponentComplete() || !window() || !isVisible() || html_.isEmpty())
         return;
     made_ = true;
-    CreateView create = engineCanStart() && prepareLateSharing() ? loadCreateView() : nullptr;
+    const bool canStart = engineCanStart();
+    if (!canStart)
+        qCDebug(lcViews).noquote() << "web engine not started: running as root with its sandbox on";
+    CreateView create = canStart && prepareLateSharing() ? loadCreateView() : nullptr;
     if (!create) {
         available_ = false;
         emit availableChanged();
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     sandbox_ = create(this, html_);
+    qCDebug(lcViews).nospace().noquote()
+        << "web view started for a " << html_.size() << "-character page in " << clock.elapsed() << " ms";
 }

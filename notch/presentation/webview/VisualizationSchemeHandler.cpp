@@ -3,7 +3,12 @@
 #include "VisualizationPage.h"
 
 #include <QBuffer>
+#include <QLoggingCategory>
 #include <QtWebEngineCore/QWebEngineUrlRequestJob>
+
+namespace {
+Q_LOGGING_CATEGORY(lcViews, "tavrin.views", QtWarningMsg)
+}
 
 VisualizationSchemeHandler::VisualizationSchemeHandler(QUrl address, QByteArray page, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), address_(std::move(address)), page_(std::move(page)) {}
@@ -11,6 +16,9 @@ VisualizationSchemeHandler::VisualizationSchemeHandler(QUrl address, QByteArray 
 void VisualizationSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl asked = job->requestUrl().adjusted(QUrl::RemoveFragment);
     if (job->requestMethod() != "GET" || asked != address_) {
+        // Where the page wanted to go is the page's own data; that it was refused is enough.
+        qCDebug(lcViews).noquote() << "visualization request refused:" << job->requestMethod()
+                                   << "of another address or method";
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }

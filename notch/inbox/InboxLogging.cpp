@@ -1,0 +1,3 @@
+#include "InboxLogging.h"
+
+Q_LOGGING_CATEGORY(lcInbox, "tavrin.inbox", QtWarningMsg)
