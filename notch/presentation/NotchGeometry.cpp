@@ -85,7 +85,7 @@ QSizeF NotchGeometry::readerSize() const {
 
     ReaderMeasure::Input input;
     input.live = m_inbox->live();
-    input.subject = selected->subject;
+    input.subject = displayLine(selected->subject); // measured as the reader shows it
     input.hasAttachments = m_hasAttachments && m_hasAttachments(*selected);
     input.texts.append(selected->body);
     for (const Message& member : m_inbox->members(*selected)) {

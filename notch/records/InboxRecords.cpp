@@ -1,5 +1,8 @@
 #include "InboxRecords.h"
 
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
 #include <algorithm>
 #include <cmath>
 
@@ -125,4 +128,14 @@ bool sameContent(const ConversationReply& a, const ConversationReply& b) {
         a.message.has_value() != b.message.has_value())
         return false;
     return !a.message || sameContent(*a.message, *b.message);
+}
+
+QString displayLine(const QString& text) {
+    if (text.size() <= displayLineLimit)
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(displayLineLimit);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
 }

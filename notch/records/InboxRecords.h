@@ -127,6 +127,12 @@ template <> struct std::hash<InboxScope> {
 
 // ---- Records ---------------------------------------------------------------------------------------
 
+// A one-line field as views show it: the text itself when it holds at most `displayLineLimit` UTF-16
+// units, otherwise its start, cut between two characters (never inside one, nor before a combining
+// mark), followed by an ellipsis. Far more than a row or the reader's header can show.
+constexpr qsizetype displayLineLimit = 1000;
+QString displayLine(const QString& text);
+
 // A reply kept inside a demo message. Fixed after creation.
 struct DemoReply {
     Q_GADGET
@@ -146,11 +152,13 @@ public:
 struct Message {
     Q_GADGET
     Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString sender MEMBER sender)
+    // Views read one-line fields bounded (displayLine): a single giant field must not cost more than
+    // a frame to lay out. The record keeps the whole text.
+    Q_PROPERTY(QString sender READ displaySender)
     Q_PROPERTY(QString initials MEMBER initials)
-    Q_PROPERTY(QString subject MEMBER subject)
+    Q_PROPERTY(QString subject READ displaySubject)
     Q_PROPERTY(QString body MEMBER body)
-    Q_PROPERTY(QString category MEMBER category)
+    Q_PROPERTY(QString category READ displayCategory)
     Q_PROPERTY(SrgbColor color MEMBER color)
     Q_PROPERTY(bool unread MEMBER unread)
     Q_PROPERTY(QString scope READ scopeRaw)
@@ -187,6 +195,9 @@ public:
     double sentAt = 0;
 
     QString idText() const { return uuidString(id); }
+    QString displaySender() const { return displayLine(sender); }
+    QString displaySubject() const { return displayLine(subject); }
+    QString displayCategory() const { return displayLine(category); }
     QString scopeRaw() const { return scope.rawValue; }
     QString kindRaw() const { return rawValue(kind); }
     QVariantList replyValues() const;

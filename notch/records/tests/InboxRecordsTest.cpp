@@ -71,6 +71,34 @@ private slots:
         QCOMPARE(read("remoteID").toString(), QString());
         QCOMPARE(read("color").value<SrgbColor>().hex(), QStringLiteral("#adbfff"));
     }
+
+    // One-line fields reach views bounded; the record keeps every character.
+    void oneLineFieldsAreBoundedForViews_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString limit(displayLineLimit, u'a');
+        const QString e = QStringLiteral("e\u0301"); // e and a combining acute accent
+        const QString face = QStringLiteral("\U0001F600");
+        QTest::newRow("short") << QStringLiteral("Mira Ostrova") << QStringLiteral("Mira Ostrova");
+        QTest::newRow("exactly the limit") << limit << limit;
+        QTest::newRow("one over") << limit + u'b' << limit + QChar(0x2026);
+        QTest::newRow("ten megabytes") << QString(10'000'000, u'x') << QString(displayLineLimit, u'x') + QChar(0x2026);
+        QTest::newRow("surrogate pair across the limit")
+            << QString(displayLineLimit - 1, u'a') + face + u'z' << QString(displayLineLimit - 1, u'a') + QChar(0x2026);
+        QTest::newRow("combining mark across the limit")
+            << QString(displayLineLimit - 1, u'a') + e + u'z' << QString(displayLineLimit - 1, u'a') + QChar(0x2026);
+    }
+    void oneLineFieldsAreBoundedForViews() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(displayLine(text), shown);
+        Message message;
+        message.sender = message.subject = message.category = text;
+        const QMetaObject& meta = Message::staticMetaObject;
+        for (const char* name : {"sender", "subject", "category"})
+            QCOMPARE(meta.property(meta.indexOfProperty(name)).readOnGadget(&message).toString(), shown);
+        QCOMPARE(message.subject, text);
+    }
 };
 
 QTEST_GUILESS_MAIN(InboxRecordsTest)
