@@ -1,6 +1,6 @@
 // Every decoder the tool's output and the sync sockets reach, on arbitrary bytes. Besides not
 // crashing: the fast snapshot reader and the general one must agree on every document both accept,
-// and decoding through the cache's memo must give exactly what a plain decode gives.
+// neither accepts a NUL byte anywhere, and decoding through the cache's memo must give exactly what a plain decode gives.
 
 #include "LiveMessageCache.h"
 #include "LiveRecords.h"
@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fast.ok() && reference.ok() && !(fast.value() == reference.value()))
         std::abort();
     if (!fast.ok() && fast.message().isEmpty())
+        std::abort();
+    // A NUL byte is never part of a JSON text: a document with one is refused by both readers.
+    if (bytes.contains('\0') && (fast.ok() || reference.ok()))
         std::abort();
     // The memo carries records over from earlier inputs: reuse must never change the result.
     static LiveMessageCache cache;
