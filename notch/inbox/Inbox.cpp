@@ -627,6 +627,15 @@ QList<Message> Inbox::scopedMessages() const {
 }
 
 QList<Message> Inbox::visible() const {
+    QList<Message> rows;
+    const std::vector<qsizetype> positions = visiblePositions();
+    rows.reserve(qsizetype(positions.size()));
+    for (const qsizetype i : positions)
+        rows.append(messages_[i]);
+    return rows;
+}
+
+std::vector<qsizetype> Inbox::visiblePositions() const {
     const bool everyLabelShown = label_ == everyLabel;
     const bool personal = scope_.isPersonal();
     const auto searchRules = SearchFolding::rulesFor(QLocale());
@@ -668,15 +677,12 @@ QList<Message> Inbox::visible() const {
             ordered.push_back(i);
     }
 
-    QList<Message> rows;
-    if (!live_) {
-        rows.reserve(qsizetype(ordered.size()));
-        for (const qsizetype i : ordered)
-            rows.append(messages_[i]);
-        return rows;
-    }
+    if (!live_)
+        return ordered;
 
     buildMembers();
+    std::vector<qsizetype> rows;
+    rows.reserve(ordered.size());
     std::vector<bool> seen(index_.cachedMembers.size(), false);
     for (const qsizetype i : ordered) {
         const qsizetype key = index_.keyIDOf[i];
@@ -684,7 +690,7 @@ QList<Message> Inbox::visible() const {
             continue;
         seen[key] = true;
         const std::vector<qsizetype>& members = index_.cachedMembers[key];
-        rows.append(messages_[members.empty() ? i : members.front()]);
+        rows.push_back(members.empty() ? i : members.front());
     }
     return rows;
 }
@@ -809,38 +815,44 @@ int Inbox::focusedCount() const {
     return count;
 }
 
-MessageRow Inbox::cardRow(const Message& message) const {
+MessageRow Inbox::cardRow(qsizetype position) const {
+    // Reads the thread through the index's positions: no member is copied but the focus target.
+    buildMembers();
+    const Message& message = messages_[position];
     MessageRow row;
     row.message = message;
-    const QList<Message> thread = members(message);
+    const std::vector<qsizetype>& thread = index_.cachedMembers[index_.keyIDOf[position]];
     row.memberCount = int(thread.size());
-    row.latestSubject = thread.isEmpty() ? message.subject : thread.last().subject;
-    row.anyUnread = std::any_of(thread.cbegin(), thread.cend(), [](const Message& m) { return m.unread; });
-    row.focusTarget = message;
-    if (thread.isEmpty())
+    if (thread.empty()) {
+        row.latestSubject = message.subject;
+        row.focusTarget = message;
         return row;
-    const Message* best = nullptr;
+    }
+    row.latestSubject = messages_[thread.back()].subject;
+    qsizetype best = -1;
     qsizetype bestRank = 0;
-    for (const Message& member : thread) {
-        if (!focusedIDs_.contains(member.id))
+    for (const qsizetype member : thread) {
+        const Message& m = messages_[member];
+        row.anyUnread = row.anyUnread || m.unread;
+        if (focusedIDs_.isEmpty() || !focusedIDs_.contains(m.id))
             continue;
         row.cardFocused = true;
-        const qsizetype rank = focusOrder_.indexOf(member.id);
-        if (!best || rank < bestRank) {
-            best = &member;
+        const qsizetype rank = focusOrder_.indexOf(m.id);
+        if (best < 0 || rank < bestRank) {
+            best = member;
             bestRank = rank;
         }
     }
-    row.focusTarget = best ? *best : thread.last();
+    row.focusTarget = messages_[best >= 0 ? best : thread.back()];
     return row;
 }
 
 void Inbox::syncModels() {
-    const QList<Message> shown = visible();
+    const std::vector<qsizetype> shown = visiblePositions();
     QList<MessageRow> rows;
-    rows.reserve(shown.size());
-    for (const Message& message : shown)
-        rows.append(cardRow(message));
+    rows.reserve(qsizetype(shown.size()));
+    for (const qsizetype position : shown)
+        rows.append(cardRow(position));
     visibleModel_.setRows(std::move(rows));
 
     QList<MessageRow> focused;

@@ -467,7 +467,9 @@ private:
     void listTouched();
     void flushList();
     void syncModels();
-    MessageRow cardRow(const Message& message) const;
+    MessageRow cardRow(qsizetype position) const;
+    // Positions in `messages` of the visible rows, in list order.
+    std::vector<qsizetype> visiblePositions() const;
     void updateReaderResizable();
 
     const ThreadIndex& threadIndex() const;

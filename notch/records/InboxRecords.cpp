@@ -107,6 +107,19 @@ QVariantList Message::replyValues() const {
     return values;
 }
 
+namespace {
+
+// Texts taken from one conversion share their data; comparing them then costs no more than a pointer.
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
+}
+
+} // namespace
+
 bool sameContent(const Message& a, const Message& b) {
     const auto sameReplies = [](const QList<DemoReply>& x, const QList<DemoReply>& y) {
         return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(), [](const DemoReply& r, const DemoReply& s) {
@@ -115,12 +128,12 @@ bool sameContent(const Message& a, const Message& b) {
     };
     const bool sameTime = a.sentAt == b.sentAt || (std::isnan(a.sentAt) && std::isnan(b.sentAt));
     return a.id == b.id && a.unread == b.unread && a.released == b.released && sameTime &&
-           a.kind == b.kind && a.scope == b.scope && a.color == b.color && a.sender == b.sender &&
-           a.initials == b.initials && a.subject == b.subject && a.category == b.category &&
-           a.conversation == b.conversation && a.conversationID == b.conversationID &&
-           a.senderAccountID == b.senderAccountID && a.remoteID == b.remoteID &&
-           a.serverMessageID == b.serverMessageID && a.replyTo == b.replyTo && a.body == b.body &&
-           sameReplies(a.replies, b.replies);
+           a.kind == b.kind && sameText(a.scope.rawValue, b.scope.rawValue) && a.color == b.color &&
+           sameText(a.sender, b.sender) && sameText(a.initials, b.initials) && sameText(a.subject, b.subject) &&
+           sameText(a.category, b.category) && sameText(a.conversation, b.conversation) &&
+           sameText(a.conversationID, b.conversationID) && sameText(a.senderAccountID, b.senderAccountID) &&
+           sameText(a.remoteID, b.remoteID) && sameText(a.serverMessageID, b.serverMessageID) &&
+           sameText(a.replyTo, b.replyTo) && sameText(a.body, b.body) && sameReplies(a.replies, b.replies);
 }
 
 bool sameContent(const ConversationReply& a, const ConversationReply& b) {
