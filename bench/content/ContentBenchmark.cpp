@@ -1,7 +1,7 @@
 // Markup throughput: blocks + inline styling (and the rich text the reader gets) over a corpus of
 // synthetic bodies, in MB of UTF-8 per second; then crafted text that aims at the inline parser's
-// worst cases, at two sizes: linear work takes four times as long for four times the text, and its
-// throughput stays near the corpus's.
+// worst cases, at two sizes (both far beyond the processor's caches, which otherwise make the smaller
+// one look cheap): linear work takes four times as long for four times the text.
 
 #include "MessageMarkdown.h"
 #include "SyntheticBodies.h"
@@ -77,13 +77,13 @@ int main() {
         {"[a](b \"", QStringLiteral("[a](b \"")},
         {"&#", QStringLiteral("&#")},
     };
-    std::printf("\ncrafted inline text: time at 240 KB / time at 60 KB (linear: 4), throughput at 240 KB\n");
+    std::printf("\ncrafted inline text: time at 960 KB / time at 240 KB (linear: 4), throughput at 240 KB\n");
     std::printf("against the corpus's blocks + inline (%.1f MB/s)\n", corpusRate);
     for (const auto& [name, unit] : crafted) {
-        const QString small = unit.repeated(60'000 / unit.size());
-        const QString large = unit.repeated(240'000 / unit.size());
+        const QString small = unit.repeated(240'000 / unit.size());
+        const QString large = unit.repeated(960'000 / unit.size());
         const double ts = inlineSeconds(small), tl = inlineSeconds(large);
-        const double rate = large.toUtf8().size() / 1e6 / tl;
+        const double rate = small.toUtf8().size() / 1e6 / ts;
         std::printf("  %-10s %6.2f ms  %7.2f ms  growth %5.2f  %7.1f MB/s (%.2fx corpus)\n", name, ts * 1e3,
                     tl * 1e3, tl / ts, rate, rate / corpusRate);
     }

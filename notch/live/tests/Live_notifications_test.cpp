@@ -295,38 +295,10 @@ private slots:
         QTRY_COMPARE(server.peers[1].closeCode, 1001);
     }
 
-    // Hints wait in the socket while the handler runs; a cancel during the handler closes the socket
-    // at once but reports the end only after the handler has finished.
-    void oneHintAtATimeAndCancelWaitsForTheHandler() {
-        HintServer server;
-        FakeTool::write(tool->path("subscriptions.json"), subscriptionsJson({server.url()}));
-        LiveInboxConnection connection;
-        Handler handler;
-        handler.holding = true;
-        Stream stream;
-        QObject context;
-        stream.start(connection, handler, &context);
-        QTRY_COMPARE(server.peers.size(), 1);
-        for (int i = 0; i < 3; ++i)
-            server.peers[0].socket->sendTextMessage(QString::fromUtf8(hint));
-        QTRY_COMPARE(handler.count(), 1);
-        QTest::qWait(100);
-        QCOMPARE(handler.count(), 1);
-        handler.releaseOne();
-        QTRY_COMPARE(handler.count(), 2);
-
-        stream.call.cancel();
-        QTRY_COMPARE(server.peers[0].closeCode, 1001);
-        QTest::qWait(50);
-        QVERIFY(!stream.outcome);
-        handler.releaseOne();
-        QTRY_VERIFY(stream.outcome.has_value());
-        QVERIFY(stream.outcome->ok());
-        QCOMPARE(handler.count(), 2);
-    }
-
-    // A flood of valid hints while the handler runs folds into one more call after it: nothing queues.
-    void hintsDuringTheHandlerFoldIntoOne() {
+    // Hints that arrive while the handler runs, however many, fold into one more call after it: nothing
+    // queues up. A cancel during the handler closes the socket at once but reports the end only after
+    // the handler has finished.
+    void hintsDuringTheHandlerFoldAndCancelWaitsForIt() {
         HintServer server;
         FakeTool::write(tool->path("subscriptions.json"), subscriptionsJson({server.url()}));
         LiveInboxConnection connection;
@@ -341,21 +313,25 @@ private slots:
         QTRY_COMPARE(handler.count(), 1);
         for (int i = 0; i < 20'000; ++i)
             peer->sendBinaryMessage(hint);
-        peer->sendTextMessage(QStringLiteral("{\"type\":\"stateChange\",\"version\":1,\"last\":true}"));
-        // A ping is answered only once every frame before it has been read: after the pong the stream
-        // has seen the whole flood, however slowly this machine runs.
-        bool answered = false;
-        connect(peer, &QWebSocket::pong, this, [&] { answered = true; });
-        peer->ping();
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 60'000);
+        QTRY_VERIFY(peer->bytesToWrite() == 0);
+        QTest::qWait(300); // the stream has read them all by now
+        QCOMPARE(handler.count(), 1);
         handler.releaseOne();
         QTRY_COMPARE(handler.count(), 2);
         handler.releaseOne();
         QTest::qWait(200);
         QCOMPARE(handler.count(), 2);
-        QVERIFY(!stream.outcome);
+
+        peer->sendTextMessage(QString::fromUtf8(hint));
+        QTRY_COMPARE(handler.count(), 3);
         stream.call.cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(stream.outcome.has_value(), 30'000);
+        QTRY_COMPARE(server.peers[0].closeCode, 1001);
+        QTest::qWait(50);
+        QVERIFY(!stream.outcome);
+        handler.releaseOne();
+        QTRY_VERIFY(stream.outcome.has_value());
+        QVERIFY(stream.outcome->ok());
+        QCOMPARE(handler.count(), 3);
     }
 
     // A peer that accepts the connection but never answers the opening handshake: the call fails after

@@ -94,6 +94,23 @@ private:
         return browser ? browser->property("url").toUrl().toString() : QString();
     }
 
+    // Shows the page, lets it make every attempt, and checks that it stayed where it was and that the
+    // listeners, TCP and UDP, received nothing.
+    void expectNothingLeaves(const QString& html, int settleMilliseconds) {
+        server_.connections = 0;
+        udp_.datagrams = 0;
+        auto view = show(finish + html);
+        QTRY_COMPARE_WITH_TIMEOUT(title(*view), QStringLiteral("done"), 30000);
+        const QString address = url(*view);
+        QVERIFY(address.startsWith(QLatin1String(VisualizationPage::scheme) + QLatin1String("://")));
+        // A refused navigation leaves the page where it was; give late requests a moment.
+        QTest::qWait(settleMilliseconds);
+        QCOMPARE(url(*view), address);
+        QCOMPARE(title(*view), QStringLiteral("done"));
+        QCOMPARE(udp_.datagrams, 0);
+        QCOMPARE(server_.connections, 0);
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(server_.listen(QHostAddress::LocalHost, 0));
@@ -223,13 +240,7 @@ private slots:
     }
     void nothingLeavesThroughOtherChannels() {
         QFETCH(QString, html);
-        server_.connections = 0;
-        udp_.datagrams = 0;
-        auto view = show(finish + html);
-        QTRY_COMPARE_WITH_TIMEOUT(title(*view), QStringLiteral("done"), 30000);
-        QTest::qWait(1500); // ICE gathering and retries take their time
-        QCOMPARE(udp_.datagrams, 0);
-        QCOMPARE(server_.connections, 0);
+        expectNothingLeaves(html, 1500); // ICE gathering and retries take their time
     }
 
     // The page's dialogs never show, and the page goes on as if each was dismissed.
@@ -246,16 +257,7 @@ private slots:
 
     void nothingLeavesThePage() {
         QFETCH(QString, html);
-        server_.connections = 0;
-        auto view = show(finish + html);
-        QTRY_COMPARE_WITH_TIMEOUT(title(*view), QStringLiteral("done"), 30000);
-        const QString address = url(*view);
-        QVERIFY(address.startsWith(QLatin1String(VisualizationPage::scheme) + QLatin1String("://")));
-        // A refused navigation leaves the page where it was; give late requests a moment.
-        QTest::qWait(300);
-        QCOMPARE(url(*view), address);
-        QCOMPARE(title(*view), QStringLiteral("done"));
-        QCOMPARE(server_.connections, 0);
+        expectNothingLeaves(html, 300);
     }
 
     void pageNavigationWithinTheSchemeIsRefused() {
