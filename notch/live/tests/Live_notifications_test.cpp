@@ -313,8 +313,12 @@ private slots:
         QTRY_COMPARE(handler.count(), 1);
         for (int i = 0; i < 20'000; ++i)
             peer->sendBinaryMessage(hint);
-        QTRY_VERIFY(peer->bytesToWrite() == 0);
-        QTest::qWait(300); // the stream has read them all by now
+        // A ping is answered only once every frame before it has been read: after the pong the stream
+        // has seen the whole flood, however slowly this machine runs.
+        bool answered = false;
+        connect(peer, &QWebSocket::pong, this, [&] { answered = true; });
+        peer->ping();
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60'000);
         QCOMPARE(handler.count(), 1);
         handler.releaseOne();
         QTRY_COMPARE(handler.count(), 2);
@@ -329,7 +333,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!stream.outcome);
         handler.releaseOne();
-        QTRY_VERIFY(stream.outcome.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(stream.outcome.has_value(), 30'000);
         QVERIFY(stream.outcome->ok());
         QCOMPARE(handler.count(), 3);
     }
