@@ -5,6 +5,7 @@
 #include "NotchGeometry.h"
 #include "NotchKeyboardKey.h"
 #include "NotchPanel.h"
+#include "NotchViewEvents.h"
 #include "PanelPlacement.h"
 #include "SocialInboxIcon.h"
 #include "StatusMenu.h"
@@ -82,8 +83,10 @@ void AppDelegate::launch() {
     });
     m_panel->setSource(notchViewUrl);
     if (QQuickItem* root = m_panel->rootObject()) {
-        connect(root, SIGNAL(presentedSizeReported(QSizeF)), this, SLOT(onPresentedSizeChange(QSizeF)));
-        connect(root, SIGNAL(popupTrackingChanged(bool)), this, SLOT(onPopupTracking(bool)));
+        if (auto* events = root->findChild<NotchViewEvents*>()) {
+            connect(events, &NotchViewEvents::presentedSizeReported, this, &AppDelegate::onPresentedSizeChange);
+            connect(events, &NotchViewEvents::popupTrackingChanged, this, &AppDelegate::onPopupTracking);
+        }
     }
 
     // The root view's selection handler: a draft and a reply status belong to the message they were for.

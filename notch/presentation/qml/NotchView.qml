@@ -149,6 +149,13 @@ Item {
         onPresentedSizeChanged: size => root.presentedSizeReported(size)
     }
 
+    // The same signals for the application shell, which connects to them by type.
+    NotchViewEvents {
+        id: events
+    }
+    onPresentedSizeReported: size => events.presentedSizeReported(size)
+    onPopupTrackingChanged: open => events.popupTrackingChanged(open)
+
     // Escape closes at once: the change is marked as coming from the keyboard, so nothing animates. While
     // a menu of the views is open, Escape is the menu's: it closes that menu and nothing else.
     Shortcut {

@@ -1,6 +1,7 @@
 #include "Inbox.h"
 #include "NotchGeometry.h"
 #include "NotchKeyboardKey.h"
+#include "NotchViewEvents.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -47,7 +48,7 @@ class NotchViewTest : public QObject {
 
     static void record(Fixture& f) {
         // QML `size` arrives as QSizeF; collect every value the reporter publishes.
-        auto* spy = new QSignalSpy(f.root(), SIGNAL(presentedSizeReported(QSizeF)));
+        auto* spy = new QSignalSpy(f.root()->findChild<NotchViewEvents*>(), &NotchViewEvents::presentedSizeReported);
         spy->setParent(f.root());
         spy->setObjectName(QStringLiteral("reports"));
     }
