@@ -4,6 +4,7 @@
 // median over rounds and is printed next to a bare pass that copies every message of the inbox once,
 // measured in the same round; the ratio is the median of the per-round ratios.
 
+#include "BenchTiming.h"
 #include "Inbox.h"
 #include "LiveRecords.h"
 
@@ -16,20 +17,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtiming::median;
+using benchtiming::millis;
 
 volatile qsizetype sink = 0;
-
-double millis(const std::function<void()>& pass) {
-    const auto start = Clock::now();
-    pass();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 LiveMessage wire(int serial, const QString& scope, bool unread) {
     LiveMessage message;

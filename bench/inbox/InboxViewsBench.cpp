@@ -2,6 +2,7 @@
 // snapshot to the next frame on screen, for the first snapshot and for a refresh, against the same
 // snapshots applied to an inbox that no view watches (measured in the same run).
 
+#include "BenchTiming.h"
 #include "Inbox.h"
 #include "LiveRecords.h"
 
@@ -21,18 +22,8 @@ Q_IMPORT_QML_PLUGIN(TavrinNotchPlugin)
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millis(const std::function<void()>& pass) {
-    const auto start = Clock::now();
-    pass();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchtiming::median;
+using benchtiming::millis;
 
 LiveSnapshot snapshotOf(int scopes, int messages) {
     LiveSnapshot snapshot;

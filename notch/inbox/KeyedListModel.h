@@ -48,13 +48,16 @@ void KeyedListModel::syncRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf, Sa
     bool unique = true;
     for (qsizetype i = 0; i < next.size() && unique; ++i)
         unique = !target.contains(keyOf(next[i])) && (target.insert(keyOf(next[i]), i), true);
-    if (!unique) {
-        // Rows that cannot be told apart cannot be followed; start over rather than guess.
+    const auto startOver = [&] {
         beginResetModel();
         rows = std::move(next);
         endResetModel();
         if (rows.size() != before)
             emit countChanged();
+    };
+    if (!unique) {
+        // Rows that cannot be told apart cannot be followed; start over rather than guess.
+        startOver();
         return;
     }
 
@@ -112,11 +115,7 @@ void KeyedListModel::syncRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf, Sa
     }
     if (qsizetype(moving.size()) > 64 && qsizetype(moving.size()) * kept > 4'000'000) {
         // A wholesale reorder: one reset costs less than thousands of moves.
-        beginResetModel();
-        rows = std::move(next);
-        endResetModel();
-        if (rows.size() != before)
-            emit countChanged();
+        startOver();
         return;
     }
     if (!moving.empty()) {
