@@ -41,11 +41,21 @@ ToolTip {
     x: openX
     y: openY
 
+    padding: 4
+    leftPadding: 6
+    rightPadding: 6
+    font.pixelSize: 11
     contentItem: Text {
         text: tip.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: tip.font
         color: "white"
+    }
+    // Drawn like the notch's menus: dark, rounded, with a faint edge.
+    background: Rectangle {
+        color: "#2a2a2c"
+        radius: 6
+        border.color: Qt.rgba(1, 1, 1, 0.12)
     }
 }
