@@ -60,7 +60,10 @@ void NotchPanel::present() {
 void NotchPanel::makeKey() {
     raise();
     setKeyboardWanted(true);
-    requestActivate();
+    if (WaylandSession::backend() == WaylandSession::Backend::xwayland)
+        X11Desktop::takeInputFocus(this);
+    else
+        requestActivate();
 }
 
 void NotchPanel::resignKey() {
@@ -150,8 +153,11 @@ bool NotchPanel::event(QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
         m_pointerInWindow = press->globalPosition();
-        // The user clicked into the notch: from now on it may take typing (search, replies).
+        // The user clicked into the notch: from now on it may take typing (search, replies). Nothing
+        // focuses an unmanaged window on a click: it takes the keyboard itself.
         setKeyboardWanted(true);
+        if (WaylandSession::backend() == WaylandSession::Backend::xwayland && !isActive())
+            X11Desktop::takeInputFocus(this);
         const Qt::MouseButton button = press->button();
         const QPointF at = press->globalPosition();
         press->setAccepted(false);

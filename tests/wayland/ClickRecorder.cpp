@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     Recorder window;
     window.setTitle(QStringLiteral("click-recorder"));
+    // No title bar: its dark glyphs would read as part of the black notch in screenshots.
+    window.setFlag(Qt::FramelessWindowHint);
     // The whole screen where nothing arranges windows (a bare X server); tiled compositors fill it anyway.
     window.resize(1920, 1080);
     window.show();

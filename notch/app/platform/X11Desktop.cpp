@@ -106,3 +106,11 @@ void X11Desktop::applyPanelHints(QWindow* window) {
     }
     xcb_flush(c);
 }
+
+void X11Desktop::takeInputFocus(QWindow* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->isVisible())
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+}

@@ -14,4 +14,8 @@ public:
     static bool compositingActive();
     // All desktops, no taskbar entry, no pager entry. Call after the window is shown.
     static void applyPanelHints(QWindow* window);
+    // Gives the keyboard to a window no window manager looks after (an unmanaged window), now. Such a
+    // window is never focused for it, and a focus request stamped with the time of our last event is
+    // refused by XWayland once the desktop moved the focus to a Wayland window after it.
+    static void takeInputFocus(QWindow* window);
 };
