@@ -60,10 +60,12 @@ void NotchPanel::present() {
 void NotchPanel::makeKey() {
     raise();
     setKeyboardWanted(true);
-    if (WaylandSession::backend() == WaylandSession::Backend::xwayland)
-        X11Desktop::takeInputFocus(this);
-    else
+    if (WaylandSession::backend() != WaylandSession::Backend::xwayland)
         requestActivate();
+    else if (m_pointerInWindow)
+        // Only while the user works in the notch (a click, its menu): an arriving message that opens it
+        // must not take the keyboard from the window the user types in.
+        X11Desktop::takeInputFocus(this);
 }
 
 void NotchPanel::resignKey() {
