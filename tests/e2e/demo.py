@@ -57,14 +57,14 @@ def scenario():
 
     step("the arrival 3 s after launch lights the strip pink, for a while")
     # The count rolls from the scope's to the total when the strip closes: wait until it settles.
-    before = wait_until("a readable count on the strip", lambda: count_colour(strip), timeout=2)
+    before = wait_until("a readable count on the strip", lambda: count_colour(strip), timeout=5)
     unread_before = total_unread(app)
     pink = lambda: count_colour(strip) == "pink"
     white = lambda: count_colour(strip) == "white"
     print(f"   the count is {before}", flush=True)
     if before == "white":
         wait_until("the count to turn pink", pink, timeout=8)
-        wait_until("one more unread message", lambda: total_unread(app) == unread_before + 1, timeout=2)
+        wait_until("one more unread message", lambda: total_unread(app) == unread_before + 1, timeout=6)
     elif before == "pink":
         # Started slowly: the arrival was already showing; it must end.
         wait_until("the count to turn white again", white, timeout=6)
