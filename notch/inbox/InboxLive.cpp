@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <utility>
 
@@ -250,6 +253,12 @@ void Inbox::refreshLive() {
         } else {
             qCDebug(lcInbox).noquote() << "refresh outdated by a local change, not applied";
         }
+#ifdef __GLIBC__
+        // A large refresh frees about as much as it allocates, on both threads: the freed pages go back
+        // to the system, on the connection's thread, instead of keeping the largest refresh's worth
+        // resident.
+        liveParts_->connections->connection.post([] { malloc_trim(0); });
+#endif
         refreshInFlight_ = false;
         if (refreshPending_) {
             refreshPending_ = false;
@@ -278,6 +287,7 @@ void Inbox::refreshLive() {
                 converted = snapshot.failure();
             }
         }
+
         QMetaObject::invokeMethod(
             &connection,
             [target, finish = std::move(finish), converted = std::move(converted)]() mutable {
