@@ -137,7 +137,7 @@ QString displayLine(const QString& text);
 struct DemoReply {
     Q_GADGET
     Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString sender MEMBER sender)
+    Q_PROPERTY(QString sender READ displaySender)
     Q_PROPERTY(QString body MEMBER body)
 
 public:
@@ -146,6 +146,7 @@ public:
     QString body;
 
     QString idText() const { return uuidString(id); }
+    QString displaySender() const { return displayLine(sender); }
 };
 
 // One message of any scope. The inbox compares messages by `id` only.
@@ -215,7 +216,7 @@ bool sameContent(const Message& a, const Message& b);
 struct ConversationReply {
     Q_GADGET
     Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString sender MEMBER sender)
+    Q_PROPERTY(QString sender READ displaySender)
     Q_PROPERTY(QString body MEMBER body)
     Q_PROPERTY(QVariant message READ messageValue)
     Q_PROPERTY(bool hasMessage READ hasMessage)
@@ -229,6 +230,7 @@ public:
     QString status;                 // empty for a member row
 
     QString idText() const { return uuidString(id); }
+    QString displaySender() const { return displayLine(sender); }
     QVariant messageValue() const { return message ? QVariant::fromValue(*message) : QVariant(); }
     bool hasMessage() const { return message.has_value(); }
 };

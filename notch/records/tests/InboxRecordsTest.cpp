@@ -98,6 +98,18 @@ private slots:
         for (const char* name : {"sender", "subject", "category"})
             QCOMPARE(meta.property(meta.indexOfProperty(name)).readOnGadget(&message).toString(), shown);
         QCOMPARE(message.subject, text);
+        const DemoReply demo{QUuid(), text, QString()};
+        QCOMPARE(DemoReply::staticMetaObject.property(DemoReply::staticMetaObject.indexOfProperty("sender"))
+                     .readOnGadget(&demo)
+                     .toString(),
+                 shown);
+        ConversationReply row;
+        row.sender = text;
+        QCOMPARE(ConversationReply::staticMetaObject
+                     .property(ConversationReply::staticMetaObject.indexOfProperty("sender"))
+                     .readOnGadget(&row)
+                     .toString(),
+                 shown);
     }
 };
 
