@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Keeps the per-call latencies of the bridge benchmark (bench/bridge/bench.mjs prints only their
 // median and p99), so the charts show the whole distribution of the very run that was reported.
 //

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 # The one way a test suite is added, and the check that none disappears without a word.
 
 # tavrin_add_test(<module>.<suite>

@@ -1,4 +1,6 @@
 #!/usr/bin/env node
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
 // Agent endpoints of the local Tavrin service: what mcp-bridge talks to.
 //
 //   POST /mcp                          MCP over stateless Streamable HTTP (JSON answers), bearer access token

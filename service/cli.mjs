@@ -1,4 +1,6 @@
 #!/usr/bin/env node
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
 // The Tavrin command-line tool, local edition: one request per run against the service at
 // INBOX_URL (or the origin saved by `connect`), one JSON document on stdout on success, a short
 // message on stderr and a non-zero status on failure.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Test harness for the local service: starts a real server process on a free loopback port,
 // connects a temporary HOME to it, and runs the command-line tool as a real child process, the
 // way the desktop app does. Used by service/test/*.test.mjs.

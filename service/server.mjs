@@ -1,4 +1,6 @@
 #!/usr/bin/env node
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
 // Local stand-in of the hosted Tavrin service: desktop commands for the command-line tool, sync
 // sockets, and dev controls that let tests and people drive every path. Loopback only.
 //

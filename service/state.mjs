@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // In-memory store of the local Tavrin service.
 //
 // One store holds every known account; exactly one account is signed in at a time. Each account

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // app-bench-probe X Y -- program args...
 // Spawns the program and polls one pixel of the root window until it is black; prints
 // "<milliseconds> <pid>" and leaves the program running for the caller to measure and stop.

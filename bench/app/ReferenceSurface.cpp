@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // A frameless, transparent 720 x 720 window at the top centre with a black 440 x 402 rounded surface:
 // what the notch app shows at start, with nothing behind it.
 #include <QGuiApplication>

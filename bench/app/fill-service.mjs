@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Fills the local service with N messages (bench/app/live-memory).
 const [url, n] = [process.argv[2], Number(process.argv[3])];
 const words = 'launch plan review the team draft metrics we should ship on Friday customer feedback numbers look good can you check design onboarding flow deadline moved to next week thanks budget approved meeting notes'.split(' ');

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Times LibsecretVault::read the way `mcp-bridge serve` meets it: one read per message, and between
 // two reads the rest of the loop's work. The secret service idles between messages and wakes up
 // slower than it answers back to back, so a read timed in a tight loop understates the real one.

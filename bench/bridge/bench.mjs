@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // mcp-bridge against a direct HTTP client (the floor) and against mcp-remote, in one run:
 // 1,000 sequential tools/call round trips per client, against a minimal JSON-RPC server and
 // against the local service's SDK server. Run through bench/bridge/run (it starts the private

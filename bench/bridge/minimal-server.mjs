@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The smallest JSON-RPC server on loopback that still speaks the MCP HTTP exchange: every answer in
 // microseconds, so what a proxy costs shows. Prints {"port":N} when listening.
 import http from 'node:http';

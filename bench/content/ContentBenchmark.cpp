@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Markup throughput: blocks + inline styling (and the rich text the reader gets) over a corpus of
 // synthetic bodies, in MB of UTF-8 per second; then crafted text that aims at the inline parser's
 // worst cases, at two sizes (both far beyond the processor's caches, which otherwise make the smaller

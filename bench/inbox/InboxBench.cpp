@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Times `visible` plus the four counts on a synthetic live inbox of 10,000 messages in 2,000 threads
 // (reply chains up to 20 deep, three scopes), cold (right after a write of the messages, so every thread
 // lookup is rebuilt) and warm (the same messages read again). Each figure is printed as a ratio to a bare

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // What a live update costs the main thread now that the lists are models that signal only the rows that
 // changed: a snapshot with 600 scopes (first, unchanged, one message changed), an arrival, a focus change
 // and a read mark in an inbox of 10,000 messages, and search keystrokes over 100,000. Each figure is the

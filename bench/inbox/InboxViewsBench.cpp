@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The notch's list views over a live inbox with 600 scopes: how long the main thread is busy from a
 // snapshot to the next frame on screen, for the first snapshot and for a refresh, against the same
 // snapshots applied to an inbox that no view watches (measured in the same run).

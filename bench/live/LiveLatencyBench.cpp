@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // How much the live inbox adds on top of the tool itself: a message is injected at the local service,
 // the service sends a hint, the inbox runs the snapshot command and applies it. That latency is compared
 // with a bare run of the same snapshot command (same tool, same environment), measured interleaved in

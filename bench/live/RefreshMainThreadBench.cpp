@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // What one refresh costs the main thread, where the user types and the views draw: CPU time of the main
 // thread from `refresh()` until the refresh has ended, while the tool runs, the snapshot is decoded
 // and converted on the connection's thread and the result is applied. The tool is a shell script that

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // One search keystroke over 100,000 messages (sender, subject, body, conversation tried in that order,
 // the first match decides), with the full case folding the search uses against the per-character
 // case-insensitive comparison it used before, measured in the same run. The corpus is mostly plain

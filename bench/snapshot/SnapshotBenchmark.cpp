@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // A refresh decodes the whole inbox and converts it. Measured against simdjson merely parsing the
 // same bytes, in the same run: (1) decode + LiveMessageCache.apply from an empty cache, (2) the
 // same snapshot again, in a new buffer, with every record cached. What each pass allocates is freed

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // A sync-socket endpoint on loopback for the memory soaks. Accepts the two subprotocols and then, in
 // "flood" mode, sends valid hints as fast as the socket drains (about a megabyte always in flight); in
 // "tick" mode one hint every 200 ms; in "quiet" mode nothing. Prints its port, then runs until killed.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The stdio framing and one exchange per line, against an in-process service whose answer head
 // and body come from the input too. Every byte written must form complete lines of JSON objects.
 #include "HostedMcpBridge.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Credential bytes as they come from the secret store or the store command: never a crash, and a
 // renewable record survives its own encoding unchanged.
 #include "StoredCredential.h"

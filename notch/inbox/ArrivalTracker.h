@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // Remembers what earlier snapshots held, so that a refresh can tell a message that just arrived from one

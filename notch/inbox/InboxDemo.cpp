@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The built-in demo inbox: nothing here is fetched, saved or sent.
 
 #include "Inbox.h"

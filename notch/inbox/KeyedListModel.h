@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // A list model whose rows carry a key. Handing it the next list of rows signals only what differs: rows

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // Messages as list rows: the visible list and the focused messages. Roles are named after the record

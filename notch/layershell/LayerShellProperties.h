@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // How the app talks to the layer-shell plugin: dynamic properties of the QWindow, so the app needs

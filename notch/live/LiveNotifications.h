@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // One call of the sync-socket stream: asks the tool which sockets to open, opens all of them, hands every

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The snapshot is the one large document (the whole inbox, on every refresh), so it goes through
 // simdjson's validating DOM parser; the record rules are the same templates the general reader uses.
 

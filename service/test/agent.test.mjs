@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The agent endpoints (MCP and token renewal) of the local service, spoken to directly over HTTP
 // by the MCP SDK's own client, the way a host without the bridge would.
 import { describe, it, before, after, beforeEach } from 'node:test';

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // mcp-bridge as an agent host runs it: the MCP SDK's stdio client spawns `mcp-bridge serve <id>`
 // with its default (minimal) environment, and the bridge forwards to this service's /mcp.
 // Needs the built bridge (MCP_BRIDGE) and a private secret service (scripts/with-secret-service).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // connect: the files the real tooling writes, and the tool run from them exactly as the app runs it.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Dev faults: how a failing, hanging or garbage-printing tool looks to the process that runs it.
 import { describe, it, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';

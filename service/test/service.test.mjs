@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The tool's commands against a real service process, run the way the desktop app runs them.
 import { describe, it, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Sync sockets: ticketed upgrade with both subprotocols, hints on every change, dev socket controls.
 import { describe, it, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';

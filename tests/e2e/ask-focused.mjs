@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // An agent asks for the user's focused messages the way an agent host does: it creates an agent
 // connection (the credential goes to the secret store through `mcp-bridge store`), starts
 // `mcp-bridge serve <id>` as a stdio MCP server and calls the tools with the MCP SDK client.

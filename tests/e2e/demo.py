@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 """The demo app as a person meets it: open at the top centre, pinned, closed with Escape, opened by
 hovering the strip, a card opening the reader, and the launch arrival lighting the strip pink."""
 

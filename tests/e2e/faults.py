@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 """Refresh failures as the user sees them: the service's tool fails (or answers garbage) on the next
 snapshot, the list shows the error row, and "Retry" brings the inbox back.
 

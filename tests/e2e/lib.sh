@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 # shellcheck shell=bash
 # Shared helpers for the whole-program runs: a private X server with a compositor, a private session
 # bus with the accessibility registry, pointer and keyboard through xdotool, screenshots, and cleanup

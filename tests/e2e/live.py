@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 """The app against the local service, in a temporary HOME signed in to it: the seeded inbox, an
 arrival through a sync hint, reading, replying and focusing, each checked where it lands: on the
 screen and at the service; and the focused message read back by an agent through mcp-bridge."""

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 """What a user of the notch sees and does, from outside the app: screenshots of the X server, the
 pointer and keyboard through xdotool (relative moves only: a warp makes no raw pointer events), and
 the accessibility tree over AT-SPI, the way a screen reader reads it. Runs under /usr/bin/python3

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
 # Runs one whole-program scenario on a private X server and session bus.
 #   run.sh demo   APP
 #   run.sh live   APP BRIDGE   (under scripts/with-secret-service: the bridge keeps its credential there)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 """The notch's XWayland form (a Wayland session without layer shell, as under GNOME), on the private X
 server: an unmanaged window hanging right under the top bar, taking clicks only on the surface, going
 by its own pointer events."""

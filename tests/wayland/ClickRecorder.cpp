@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // A plain window that fills what the compositor gives it and prints every press it receives, with
 // its position on the screen, and every change of its keyboard focus: the window below the notch.
 #include <QGuiApplication>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
 # Runs the notch on a Wayland compositor started headless for this run only.
 #   run.sh sway|gnome APP VIRTUAL_INPUT CLICK_RECORDER
 # Exits 77 (skipped) with the reason when the compositor cannot start on this machine.

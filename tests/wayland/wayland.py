@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 """The notch in a Wayland session, seen from outside: screenshots from the compositor, a virtual
 pointer, a window below the notch that reports the presses and the keyboard focus it gets, and the
 compositor's own view of its windows. One table of cases; each compositor says how it does each

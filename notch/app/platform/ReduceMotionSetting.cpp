@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // GLib's headers use `signals` as a member name; keep Qt's keyword out of their way.
 #pragma push_macro("signals")
 #undef signals

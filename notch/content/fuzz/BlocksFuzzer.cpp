@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Block parsing of arbitrary text: one-line blocks never hold a line break, and every block's
 // text comes from the input.
 

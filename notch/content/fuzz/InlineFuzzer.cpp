@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Inline styling of arbitrary text: only allowed links survive, and the rich text made from the
 // runs carries no markup but our own tags.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // A body with or without an attachment block: splitting and building the content never fail,
 // the text is always the start of the body, and no more than six files come out.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Reads a message body on stdin and prints, as one JSON array, the blocks and styled runs the
 // reader would show for it (the attachment block, if any, is taken off first).
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
 """Writes the table of HTML named character references that message markup decodes.
 
 The names and their characters come from Python's standard library (html.entities.html5), which

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 # Turns one file into a C++ source that defines `<SYMBOL>` (bytes) and `<SYMBOL>Size`, so the demo page
 # ships inside the library with no resource system to initialise.
 file(READ "${INPUT}" content HEX)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The list models: they stay consistent under the item model tester, always hold what the inbox's
 // derived lists say, and signal only the rows that changed.
 

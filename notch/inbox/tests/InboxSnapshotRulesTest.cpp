@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // What applying a snapshot, focusing and sending do to a live inbox, without a tool: snapshots are
 // applied directly and local changes are answered by the test.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // A live inbox against the local service: real tool processes, real sync sockets, a temporary HOME.
 
 #include "Inbox.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Every decoder the tool's output and the sync sockets reach, on arbitrary bytes. Besides not
 // crashing: the fast snapshot reader and the general one must agree on every document both accept,
 // neither accepts a NUL byte anywhere, and decoding through the cache's memo must give exactly what a plain decode gives.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command on a private X server (no compositor), then stops the server.
 # Usage: with-display.sh COMMAND [ARGS...]
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Entry points of the visualization library, resolved by name by the app once a visualization shows,
 // so that the web engine is only loaded (and only costs memory) from then on.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Runs the list views' Qt Quick tests against real inboxes: the demo inbox as the app builds it, and a
 // live inbox that never syncs, whose loading and error texts the fixture sets.
 

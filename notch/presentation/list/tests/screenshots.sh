@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
 # Takes the list views' screenshots from the real app in demo mode on a private X server:
 # the open list in both inboxes, the scope menu, an empty view and the collapsed strip; with
 # --reader also a message and the visualization reader.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 import QtQuick
 
 // Where the keyboard is: a ring just outside a control that has focus from Tab or Shift+Tab (not from

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 import QtQuick
 
 // A small line symbol, described in a 16 x 16 box and drawn at `size`. A symbol with a filled form

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 import QtQml
 
 // Counts the menus of one view that are open, so the window around the notch can tell while a menu

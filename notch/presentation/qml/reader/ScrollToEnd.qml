@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 import QtQuick
 
 // Scrolls a Flickable to its end, and keeps it there while the rows that caused the scroll are still

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // The reader views' Qt Quick tests over real inboxes: the demo inbox as the app builds it, and a live
 // inbox that never syncs, which the fixture fills with messages, an account and pending replies.
 

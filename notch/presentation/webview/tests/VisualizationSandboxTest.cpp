@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Visualization pages in the real web engine, loaded through the same lazy path as the app: the reader's
 // view opens the browser library, which serves the page to a fresh off-the-record profile.
 

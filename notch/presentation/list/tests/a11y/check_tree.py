@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
+
 """What a screen-reader user gets from the list views: reads the accessibility tree of the preview
 window over AT-SPI, checks names, descriptions and actions, and drives controls by their Press action."""
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+# SPDX-License-Identifier: Apache-2.0
 # Starts a private X server and accessibility bus, shows the list views and checks their
 # accessibility tree. Usage: run.sh PREVIEW_BINARY   (run inside dbus-run-session)
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
 // Shows the list views on the demo inbox in a plain window, for looking at them (screenshots under a
 // private X server) without the app around them.
 //   views_list_preview [--collapsed] [--team] [--filter NAME] [--query TEXT] [--focus N]
