@@ -100,7 +100,7 @@ QVariant ReplyRowModel::data(const QModelIndex& index, int role) const {
     case IdRole:
         return row.idText();
     case SenderRole:
-        return row.sender;
+        return row.displaySender();
     case Qt::DisplayRole:
     case BodyRole:
         return row.body;

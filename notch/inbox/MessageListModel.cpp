@@ -15,17 +15,17 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case SubjectRole:
-        return m.subject;
+        return m.displaySubject();
     case IdRole:
         return m.idText();
     case SenderRole:
-        return m.sender;
+        return m.displaySender();
     case InitialsRole:
         return m.initials;
     case BodyRole:
         return m.body;
     case CategoryRole:
-        return m.category;
+        return m.displayCategory();
     case ColorRole:
         return QVariant::fromValue(m.color);
     case UnreadRole:
@@ -61,7 +61,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case MemberCountRole:
         return row.memberCount;
     case LatestSubjectRole:
-        return row.latestSubject;
+        return displayLine(row.latestSubject);
     case FocusTargetRole:
         return QVariant::fromValue(row.focusTarget);
     default:

@@ -6,6 +6,7 @@
 
 #include "Inbox.h"
 #include "InboxListModels.h"
+#include "MessageListModel.h"
 #include "LiveFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -243,6 +244,31 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("after step %1").arg(i)));
         }
+    }
+
+    // A giant one-line field reaches the cards bounded, through every role a card shows, direct
+    // threads' latest subject included; the record keeps the whole text.
+    void cardTextsReachViewsBounded() {
+        Inbox inbox(false);
+        inbox.switchScope(InboxScope::demoTeam());
+        const QString giant(displayLineLimit * 3, u'x');
+        QList<Message> messages = inbox.messages();
+        for (Message& message : messages) {
+            message.sender = giant;
+            message.subject = giant;
+            message.category = giant;
+        }
+        inbox.setMessages(messages);
+        MessageListModel& model = *inbox.visibleModel();
+        QVERIFY(model.rowCount() > 0);
+        const QHash<int, QByteArray> names = model.roleNames();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (const QByteArray role : {"sender", "subject", "category", "latestSubject"}) {
+                const QString shown = model.data(model.index(row), names.key(role)).toString();
+                QVERIFY2(shown.size() <= displayLineLimit + 1, role.constData());
+            }
+        }
+        QCOMPARE(inbox.messages().first().subject.size(), giant.size());
     }
 
     // What a view over the live list is told: one row per arrival, read mark, focus change or leaving
