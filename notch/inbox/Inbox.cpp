@@ -3,14 +3,9 @@
 
 #include "Inbox.h"
 
-#include "SearchFolding.h"
-
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -19,60 +14,12 @@ bool hasText(const std::optional<QString>& text) {
     return text.has_value() && !text->isEmpty();
 }
 
-bool passesFilter(const Message& message, InboxFilter filter, const QSet<QUuid>& focusedIDs) {
-    switch (filter) {
-    case InboxFilter::all:
-        return message.released && (message.scope.isPersonal() || message.kind != ConversationKind::direct);
-    case InboxFilter::direct:
-        return !message.scope.isPersonal() && message.released && message.kind == ConversationKind::direct;
-    case InboxFilter::unread:
-        return message.released && message.unread;
-    case InboxFilter::focused:
-        return message.released && focusedIDs.contains(message.id);
-    case InboxFilter::review:
-        return !message.released;
-    }
-    return false;
-}
-
-// `foldedQuery` is the search text folded once per pass with the same rules.
-bool passesSearch(const Message& message, const QString& foldedQuery, SearchFolding::Rules rules) {
-    if (foldedQuery.isEmpty())
-        return true;
-    return SearchFolding::contains(message.sender, foldedQuery, rules) ||
-           SearchFolding::contains(message.subject, foldedQuery, rules) ||
-           SearchFolding::contains(message.body, foldedQuery, rules) ||
-           SearchFolding::contains(message.conversation, foldedQuery, rules);
-}
-
-// Members sort by send time; NaN cannot come from JSON, but must not break the ordering either.
-double sendRank(double sentAt) {
-    return std::isnan(sentAt) ? std::numeric_limits<double>::infinity() : sentAt;
-}
-
-bool memberBefore(const Message& a, const Message& b) {
-    const double ra = sendRank(a.sentAt);
-    const double rb = sendRank(b.sentAt);
-    if (ra != rb)
-        return ra < rb;
-    if (a.id == b.id)
-        return false;
-    return uuidString(a.id) < uuidString(b.id);
-}
-
 QVariantList toVariants(const QList<Message>& messages) {
     QVariantList values;
     values.reserve(messages.size());
     for (const Message& message : messages)
         values.append(QVariant::fromValue(message));
     return values;
-}
-
-bool isColorText(const QString& text) {
-    // Anchored at both ends: a plain "$" would also accept a trailing line break.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("#[0-9A-Fa-f]{6}")));
-    return pattern.match(text).hasMatch();
 }
 
 // The desktop's opener for web addresses. Without it (a bare window manager, a minimal install)
@@ -88,7 +35,9 @@ bool openWithDesktop(const QUrl& url) {
 
 // ---- Construction ----------------------------------------------------------------------------------
 
-Inbox::Inbox(bool live, QObject* parent) : QObject(parent), live_(live), loading_(live) {
+Inbox::Inbox(bool live, QObject* parent)
+    : QObject(parent), live_(live), store_(live ? MessageStore::Threads::replyChains : MessageStore::Threads::eachMessage),
+      loading_(live) {
     scopeNames_.insert(InboxScope::personal(), QStringLiteral("Personal inbox"));
     scopeNames_.insert(InboxScope::demoTeam(), QStringLiteral("Launch crew"));
     liveParts_.reset(createLiveParts());
@@ -96,7 +45,7 @@ Inbox::Inbox(bool live, QObject* parent) : QObject(parent), live_(live), loading
         availableScopes_ = {InboxScope::personal()};
     } else {
         availableScopes_ = InboxScope::allCases();
-        messages_ = samples();
+        store_.replace(samples());
     }
     arrivalTimer_.setSingleShot(true);
     arrivalTimer_.setTimerType(Qt::PreciseTimer);
@@ -128,7 +77,6 @@ void Inbox::flushList() {
 }
 
 void Inbox::messagesWritten() {
-    index_ = ThreadIndex{};
     cachedReaderSize_.reset();
     emit messagesChanged();
     emit selectedChanged();
@@ -143,16 +91,9 @@ void Inbox::readStatesWritten() {
 }
 
 void Inbox::setMessages(QList<Message> messages) {
-    // A snapshot that brings the same messages changes nothing, so it signals nothing either. The
-    // message cache hands back the list it gave last time when nothing changed: then not even the
-    // messages need comparing.
-    if (messages.size() == messages_.size() && messages.constData() == messages_.constData())
-        return;
-    if (std::equal(messages.cbegin(), messages.cend(), messages_.cbegin(), messages_.cend(),
-                   [](const Message& a, const Message& b) { return sameContent(a, b); }))
-        return;
-    messages_ = std::move(messages);
-    messagesWritten();
+    // A snapshot that brings the same messages changes nothing, so it signals nothing either.
+    if (store_.replace(std::move(messages)))
+        messagesWritten();
 }
 
 void Inbox::setExpanded(bool expanded) {
@@ -404,533 +345,6 @@ void Inbox::setDemoIndex(int index) {
     emit demoIndexChanged();
 }
 
-// ---- Thread index ----------------------------------------------------------------------------------
-
-QString Inbox::keyPrefix(const Message& message) const {
-    QString key;
-    key.reserve(message.scope.rawValue.size() + message.conversationID.size() + 40);
-    key += message.scope.rawValue;
-    key += QLatin1Char(':');
-    key += message.conversationID;
-    key += QLatin1Char(':');
-    return key;
-}
-
-static bool walksToRoot(const Message& message) {
-    return message.scope.isPersonal() || message.kind == ConversationKind::inbox;
-}
-
-const Inbox::ThreadIndex& Inbox::threadIndex() const {
-    ThreadIndex& index = index_;
-    if (index.built)
-        return index;
-    index.built = true;
-    const qsizetype count = messages_.size();
-    index.firstByID.reserve(count);
-    if (live_) {
-        index.byServerID.reserve(count);
-        index.nextWithServerID.assign(count, -1);
-    }
-    // Walking backwards lets the first message win every key and keeps each chain in list order.
-    for (qsizetype i = count - 1; i >= 0; --i) {
-        const Message& message = messages_[i];
-        index.firstByID.insert(message.id, i);
-        if (live_ && hasText(message.serverMessageID)) {
-            qsizetype& head = index.byServerID[*message.serverMessageID];
-            index.nextWithServerID[i] = head - 1;
-            head = i + 1; // stored one up, so a fresh entry (0) reads as "none"
-        }
-    }
-
-    index.keyOf.resize(count);
-    if (!live_) {
-        for (qsizetype i = 0; i < count; ++i)
-            index.keyOf[i] = uuidString(messages_[i].id);
-        return index;
-    }
-
-    // One pass finds every parent; the walks then run over positions alone. Each chain's end is
-    // remembered on the way, so every message is walked once. A chain that runs into a loop has a
-    // start-dependent answer; those few messages are walked one by one.
-    constexpr qsizetype noParent = -1;
-    constexpr qsizetype missingParent = -2;
-    std::vector<qsizetype> parent(count, noParent);
-    std::vector<char> walks(count, 0);
-    for (qsizetype i = 0; i < count; ++i) {
-        const Message& message = messages_[i];
-        walks[i] = walksToRoot(message);
-        if (hasText(message.replyTo)) {
-            const qsizetype found = findParent(message, *message.replyTo);
-            parent[i] = found >= 0 ? found : missingParent;
-        }
-    }
-    enum class State : unsigned char { unknown, onPath, done, loop };
-    std::vector<State> state(count, State::unknown);
-    std::vector<qsizetype> end(count, -1); // where the walk from here stops
-    std::vector<qsizetype> path;
-    for (qsizetype start = 0; start < count; ++start) {
-        if (!walks[start] || state[start] != State::unknown)
-            continue;
-        path.clear();
-        qsizetype current = start;
-        qsizetype stop = -1;
-        while (true) {
-            if (state[current] == State::done) {
-                stop = end[current];
-                break;
-            }
-            if (state[current] != State::unknown)
-                break; // onPath or loop: the chain loops
-            state[current] = State::onPath;
-            path.push_back(current);
-            if (parent[current] < 0) {
-                stop = current;
-                break;
-            }
-            current = parent[current];
-        }
-        for (const qsizetype node : path) {
-            state[node] = stop >= 0 ? State::done : State::loop;
-            end[node] = stop;
-        }
-    }
-    for (qsizetype i = 0; i < count; ++i) {
-        const Message& message = messages_[i];
-        if (!walks[i]) {
-            index.keyOf[i] = keyPrefix(message);
-        } else if (state[i] == State::done) {
-            // The walk stopped at a root (its server id, else its local id) or at a parent that is not here.
-            const qsizetype e = end[i];
-            const Message& last = messages_[e];
-            QString key = keyPrefix(message);
-            if (parent[e] == missingParent)
-                key += *last.replyTo;
-            else if (hasText(last.serverMessageID))
-                key += *last.serverMessageID;
-            else
-                key += uuidString(last.id);
-            index.keyOf[i] = std::move(key);
-        } else {
-            index.keyOf[i] = walkThreadKey(message);
-        }
-    }
-    return index;
-}
-
-qsizetype Inbox::findParent(const Message& child, const QString& serverMessageID) const {
-    const ThreadIndex& index = index_;
-    const auto head = index.byServerID.constFind(serverMessageID);
-    if (head == index.byServerID.cend())
-        return -1;
-    for (qsizetype i = head.value() - 1; i >= 0; i = index.nextWithServerID[i]) {
-        const Message& candidate = messages_[i];
-        if (candidate.scope == child.scope && candidate.conversationID == child.conversationID)
-            return i;
-    }
-    return -1;
-}
-
-QString Inbox::walkThreadKey(const Message& message) const {
-    QString key = keyPrefix(message);
-    if (!walksToRoot(message))
-        return key;
-    threadIndex();
-    const Message* current = &message;
-    QSet<QString> visited;
-    while (hasText(current->replyTo)) {
-        const QString& replyTo = *current->replyTo;
-        if (visited.contains(replyTo))
-            break;
-        visited.insert(replyTo);
-        const qsizetype parent = findParent(message, replyTo);
-        if (parent < 0)
-            return key + replyTo;
-        current = &messages_[parent];
-    }
-    return key + (hasText(current->serverMessageID) ? *current->serverMessageID : uuidString(current->id));
-}
-
-const QString& Inbox::threadKeyAt(qsizetype i) const {
-    return threadIndex().keyOf[i];
-}
-
-void Inbox::buildMembers() const {
-    const ThreadIndex& index = threadIndex();
-    ThreadIndex& cache = index_;
-    if (cache.membersBuilt)
-        return;
-    cache.membersBuilt = true;
-    const qsizetype count = messages_.size();
-    cache.keyIDOf.resize(count);
-    cache.keyIDs.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        auto it = cache.keyIDs.find(index.keyOf[i]);
-        if (it == cache.keyIDs.end()) {
-            it = cache.keyIDs.insert(index.keyOf[i], qsizetype(cache.cachedMembers.size()));
-            cache.cachedMembers.emplace_back();
-        }
-        cache.keyIDOf[i] = it.value();
-        if (messages_[i].released)
-            cache.cachedMembers[it.value()].push_back(i);
-    }
-    const auto before = [this](qsizetype a, qsizetype b) { return memberBefore(messages_[a], messages_[b]); };
-    for (std::vector<qsizetype>& members : cache.cachedMembers) {
-        if (members.size() > 1)
-            std::stable_sort(members.begin(), members.end(), before);
-    }
-}
-
-QString Inbox::threadKey(const Message& message) const {
-    if (!live_)
-        return uuidString(message.id);
-    const ThreadIndex& index = threadIndex();
-    // A copy of a stored message shares its key; anything else is walked afresh.
-    const auto at = index.firstByID.constFind(message.id);
-    if (at != index.firstByID.cend()) {
-        const Message& stored = messages_[at.value()];
-        if (stored.scope == message.scope && stored.conversationID == message.conversationID &&
-            stored.kind == message.kind && stored.replyTo == message.replyTo &&
-            stored.serverMessageID == message.serverMessageID)
-            return index.keyOf[at.value()];
-    }
-    return walkThreadKey(message);
-}
-
-QList<Message> Inbox::members(const Message& message) const {
-    const QString key = threadKey(message);
-    buildMembers();
-    const auto it = index_.keyIDs.constFind(key);
-    if (it == index_.keyIDs.cend())
-        return {};
-    QList<Message> result;
-    const std::vector<qsizetype>& positions = index_.cachedMembers[it.value()];
-    result.reserve(qsizetype(positions.size()));
-    for (const qsizetype i : positions)
-        result.append(messages_[i]);
-    return result;
-}
-
-std::optional<Message> Inbox::message(const QUuid& id) const {
-    const ThreadIndex& index = threadIndex();
-    const auto it = index.firstByID.constFind(id);
-    if (it == index.firstByID.cend())
-        return std::nullopt;
-    return messages_[it.value()];
-}
-
-// ---- Derived values --------------------------------------------------------------------------------
-
-QList<Message> Inbox::scopedMessages() const {
-    QList<Message> result;
-    for (const Message& message : std::as_const(messages_)) {
-        if (message.scope == scope_)
-            result.append(message);
-    }
-    return result;
-}
-
-QList<Message> Inbox::visible() const {
-    QList<Message> rows;
-    const std::vector<qsizetype> positions = visiblePositions();
-    rows.reserve(qsizetype(positions.size()));
-    for (const qsizetype i : positions)
-        rows.append(messages_[i]);
-    return rows;
-}
-
-std::vector<qsizetype> Inbox::visiblePositions() const {
-    const bool everyLabelShown = label_ == everyLabel;
-    const bool personal = scope_.isPersonal();
-    const auto searchRules = SearchFolding::rulesFor(QLocale());
-    const QString foldedQuery = SearchFolding::fold(query_, searchRules);
-    std::vector<qsizetype> kept;
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        const Message& message = messages_[i];
-        if (message.scope != scope_ || !passesFilter(message, filter_, focusedIDs_))
-            continue;
-        if (!everyLabelShown && message.category != label_)
-            continue;
-        if (!personal && kind_ && message.kind != *kind_)
-            continue;
-        if (!passesSearch(message, foldedQuery, searchRules))
-            continue;
-        kept.push_back(i);
-    }
-
-    std::vector<qsizetype> ordered;
-    ordered.reserve(kept.size());
-    if (!focusedIDs_.isEmpty()) {
-        QHash<QUuid, qsizetype> firstFocused;
-        for (const qsizetype i : kept) {
-            const QUuid& id = messages_[i].id;
-            if (focusedIDs_.contains(id) && !firstFocused.contains(id))
-                firstFocused.insert(id, i);
-        }
-        for (const QUuid& id : focusOrder_) {
-            const auto it = firstFocused.find(id);
-            if (it == firstFocused.end())
-                continue;
-            ordered.push_back(it.value());
-            // An id listed twice in the focus order still yields one row.
-            firstFocused.erase(it);
-        }
-    }
-    for (const qsizetype i : kept) {
-        if (!focusedIDs_.contains(messages_[i].id))
-            ordered.push_back(i);
-    }
-
-    if (!live_)
-        return ordered;
-
-    buildMembers();
-    std::vector<qsizetype> rows;
-    rows.reserve(ordered.size());
-    std::vector<bool> seen(index_.cachedMembers.size(), false);
-    for (const qsizetype i : ordered) {
-        const qsizetype key = index_.keyIDOf[i];
-        if (seen[key])
-            continue;
-        seen[key] = true;
-        const std::vector<qsizetype>& members = index_.cachedMembers[key];
-        rows.push_back(members.empty() ? i : members.front());
-    }
-    return rows;
-}
-
-int Inbox::unreadCount() const {
-    return unreadCount(scope_);
-}
-
-int Inbox::unreadCount(const InboxScope& scope) const {
-    int count = 0;
-    for (const Message& message : std::as_const(messages_)) {
-        if (message.scope == scope && message.unread && message.released)
-            ++count;
-    }
-    return count;
-}
-
-int Inbox::totalUnreadCount() const {
-    int count = 0;
-    for (const Message& message : std::as_const(messages_)) {
-        if (message.unread && message.released)
-            ++count;
-    }
-    return count;
-}
-
-int Inbox::directUnreadCount() const {
-    int count = 0;
-    for (const Message& message : std::as_const(messages_)) {
-        if (message.scope == scope_ && message.kind == ConversationKind::direct && message.unread &&
-            message.released)
-            ++count;
-    }
-    return count;
-}
-
-int Inbox::reviewCount() const {
-    int count = 0;
-    for (const Message& message : std::as_const(messages_)) {
-        if (message.scope == scope_ && !message.released)
-            ++count;
-    }
-    return count;
-}
-
-QList<InboxScope> Inbox::sortedScopes() const {
-    QHash<InboxScope, int> unread;
-    for (const Message& message : std::as_const(messages_)) {
-        if (message.unread && message.released)
-            ++unread[message.scope];
-    }
-    QList<InboxScope> scopes = availableScopes_;
-    std::stable_sort(scopes.begin(), scopes.end(), [&](const InboxScope& a, const InboxScope& b) {
-        const int ua = unread.value(a);
-        const int ub = unread.value(b);
-        if (ua != ub)
-            return ua > ub;
-        return scopeNames_.value(a) < scopeNames_.value(b);
-    });
-    return scopes;
-}
-
-QString Inbox::scopeName() const {
-    const auto it = scopeNames_.constFind(scope_);
-    return it == scopeNames_.cend() ? QString(fallbackScopeName) : it.value();
-}
-
-QStringList Inbox::labels() const {
-    QStringList result;
-    QSet<QString> seen;
-    const auto take = [&](const Message& message) {
-        if (message.scope == scope_ && !message.category.isEmpty() && !seen.contains(message.category)) {
-            seen.insert(message.category);
-            result.append(message.category);
-        }
-    };
-    if (!live_) {
-        for (const Message& sample : samples())
-            take(sample);
-    }
-    for (const Message& message : std::as_const(messages_))
-        take(message);
-    std::sort(result.begin(), result.end());
-    return result;
-}
-
-std::optional<Message> Inbox::selected() const {
-    if (!selectedID_)
-        return std::nullopt;
-    return message(*selectedID_);
-}
-
-QList<Message> Inbox::focusedMessages() const {
-    QList<Message> result;
-    if (focusOrder_.isEmpty())
-        return result;
-    const ThreadIndex& index = threadIndex();
-    for (const QUuid& id : focusOrder_) {
-        const auto first = index.firstByID.constFind(id);
-        if (first == index.firstByID.cend())
-            continue;
-        if (messages_[first.value()].released) {
-            result.append(messages_[first.value()]);
-            continue;
-        }
-        for (qsizetype i = first.value() + 1; i < messages_.size(); ++i) {
-            if (messages_[i].id == id && messages_[i].released) {
-                result.append(messages_[i]);
-                break;
-            }
-        }
-    }
-    return result;
-}
-
-int Inbox::focusedCount() const {
-    int count = 0;
-    for (const Message& message : focusedMessages()) {
-        if (message.scope == scope_)
-            ++count;
-    }
-    return count;
-}
-
-MessageRow Inbox::cardRow(qsizetype position) const {
-    // Reads the thread through the index's positions: no member is copied but the focus target.
-    buildMembers();
-    const Message& message = messages_[position];
-    MessageRow row;
-    row.message = message;
-    const std::vector<qsizetype>& thread = index_.cachedMembers[index_.keyIDOf[position]];
-    row.memberCount = int(thread.size());
-    if (thread.empty()) {
-        row.latestSubject = message.subject;
-        row.focusTarget = message;
-        return row;
-    }
-    row.latestSubject = messages_[thread.back()].subject;
-    qsizetype best = -1;
-    qsizetype bestRank = 0;
-    for (const qsizetype member : thread) {
-        const Message& m = messages_[member];
-        row.anyUnread = row.anyUnread || m.unread;
-        if (focusedIDs_.isEmpty() || !focusedIDs_.contains(m.id))
-            continue;
-        row.cardFocused = true;
-        const qsizetype rank = focusOrder_.indexOf(m.id);
-        if (best < 0 || rank < bestRank) {
-            best = member;
-            bestRank = rank;
-        }
-    }
-    row.focusTarget = messages_[best >= 0 ? best : thread.back()];
-    return row;
-}
-
-void Inbox::syncModels() {
-    const std::vector<qsizetype> shown = visiblePositions();
-    QList<MessageRow> rows;
-    rows.reserve(qsizetype(shown.size()));
-    for (const qsizetype position : shown)
-        rows.append(cardRow(position));
-    visibleModel_.setRows(std::move(rows));
-
-    QList<MessageRow> focused;
-    for (const Message& message : focusedMessages())
-        focused.append(MessageRow{message, true, message.unread, 0, message.subject, message});
-    focusedModel_.setRows(std::move(focused));
-
-    // Unread counts of every scope in one pass; the menus read them from their rows.
-    QHash<InboxScope, int> unread;
-    Summary summary;
-    for (const Message& message : std::as_const(messages_)) {
-        if (message.scope == scope_ && !message.released)
-            ++summary.review;
-        if (!message.unread || !message.released)
-            continue;
-        ++unread[message.scope];
-        ++summary.total;
-        if (message.scope == scope_) {
-            ++summary.unread;
-            if (message.kind == ConversationKind::direct)
-                ++summary.direct;
-        }
-    }
-    summary.focused = focusedCount();
-    summary.scopeName = scopeName();
-    QList<ScopeRow> scopes;
-    scopes.reserve(availableScopes_.size());
-    for (const InboxScope& scope : availableScopes_) {
-        const auto name = scopeNames_.constFind(scope);
-        const bool named = name != scopeNames_.cend();
-        scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),
-                               named ? name.value() : QString(fallbackScopeName), unread.value(scope)});
-    }
-    std::stable_sort(scopes.begin(), scopes.end(), [](const ScopeRow& a, const ScopeRow& b) {
-        if (a.unreadCount != b.unreadCount)
-            return a.unreadCount > b.unreadCount;
-        return a.name < b.name;
-    });
-    scopeModel_.setRows(std::move(scopes));
-
-    QVariantMap colors;
-    const QHash<QString, QString> scopeColors = labelColors_.value(scope_);
-    for (auto it = scopeColors.cbegin(); it != scopeColors.cend(); ++it) {
-        if (isColorText(it.value()))
-            colors.insert(it.key(), it.value());
-    }
-    QList<LabelRow> labelRows;
-    for (const QString& label : labels())
-        labelRows.append(LabelRow{label, colors.value(label).toString()});
-    labelModel_.setRows(std::move(labelRows));
-
-    const std::optional<Message> chosen = selected();
-    if (live_ && chosen) {
-        readerRowModel_.setRows(replyRows(*chosen, true));
-        conversationRowModel_.setRows(replyRows(*chosen, false));
-    } else {
-        readerRowModel_.setRows({});
-        conversationRowModel_.setRows({});
-    }
-
-    if (summary != summary_) {
-        summary_ = std::move(summary);
-        emit countsChanged();
-    }
-    if (colors != scopeLabelColors_) {
-        scopeLabelColors_ = std::move(colors);
-        emit scopeLabelColorsChanged();
-    }
-    const QString key = chosen ? threadKey(*chosen) : QString();
-    if (key != selectedThreadKey_) {
-        selectedThreadKey_ = key;
-        emit selectedThreadKeyChanged();
-    }
-    updateReaderResizable();
-}
 
 bool Inbox::hasUnsentDrafts() const {
     if (!directDraft_.trimmed().isEmpty())
@@ -1009,17 +423,10 @@ Message Inbox::cardFocusTarget(const Message& message) const {
 // ---- Commands --------------------------------------------------------------------------------------
 
 bool Inbox::updateFirstMessage(const QUuid& id, const std::function<bool(Message&)>& change) {
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        if (messages_[i].id != id)
-            continue;
-        Message updated = messages_[i];
-        if (!change(updated))
-            return false;
-        messages_[i] = std::move(updated);
-        messagesWritten();
-        return true;
-    }
-    return false;
+    if (!store_.updateFirst(id, change))
+        return false;
+    messagesWritten();
+    return true;
 }
 
 void Inbox::select(const Message& message) {
@@ -1173,15 +580,7 @@ void Inbox::projectChanges() {
     for (const LocalChange& change : changes_)
         applyChangeRule(change, focus, unread);
     setFocus(std::move(focus));
-    bool changed = false;
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        const auto state = unread.constFind(messages_[i].id);
-        if (state != unread.cend() && messages_[i].unread != state.value()) {
-            messages_[i].unread = state.value();
-            changed = true;
-        }
-    }
-    if (changed)
+    if (store_.applyUnread(unread))
         readStatesWritten();
 }
 
@@ -1210,8 +609,8 @@ void Inbox::prunePendingReplies() {
     const auto confirmed = [this](const PendingReply& reply) {
         if (!hasText(reply.serverID))
             return false;
-        for (qsizetype i = 0; i < messages_.size(); ++i) {
-            if (messages_[i].serverMessageID == reply.serverID && threadKeyAt(i) == reply.thread)
+        for (qsizetype i = 0; i < store_.size(); ++i) {
+            if (store_.at(i).serverMessageID == reply.serverID && store_.threadKeyAt(i) == reply.thread)
                 return true;
         }
         return false;
@@ -1401,7 +800,7 @@ void Inbox::setTeamLabel(const QString& label, const QVariant& value) {
 // ---- Text forms behind the QML properties ----------------------------------------------------------
 
 QVariantList Inbox::messageValues() const {
-    return toVariants(messages_);
+    return toVariants(store_.messages());
 }
 
 QString Inbox::selectedIDText() const {

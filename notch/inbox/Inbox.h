@@ -17,6 +17,7 @@
 #include "InboxListModels.h"
 #include "InboxRecords.h"
 #include "MessageListModel.h"
+#include "MessageStore.h"
 
 #include <QHash>
 #include <QList>
@@ -159,7 +160,9 @@ public:
     // ---- Observable state ----
     bool live() const { return live_; }
 
-    const QList<Message>& messages() const { return messages_; }
+    const QList<Message>& messages() const { return store_.messages(); }
+    // The messages with their thread index.
+    const MessageStore& store() const { return store_; }
     // Every write empties the reader-size cache and the thread caches.
     void setMessages(QList<Message> messages);
 
@@ -266,16 +269,16 @@ public:
     bool hasUnsentDrafts() const;
     bool hasSendingReplies() const;
 
-    QString threadKey(const Message& message) const;
+    QString threadKey(const Message& message) const { return store_.threadKey(message); }
     // Released members of the message's thread, oldest first (ties by id text). Cached per thread key
     // until `messages` is written.
-    QList<Message> members(const Message& message) const;
+    QList<Message> members(const Message& message) const { return store_.members(message); }
     QList<ConversationReply> replyRows(const Message& message, bool excludingRoot) const;
     bool cardIsFocused(const Message& message) const;
     Message cardFocusTarget(const Message& message) const;
 
     // The first message with that id, if any.
-    std::optional<Message> message(const QUuid& id) const;
+    std::optional<Message> message(const QUuid& id) const { return store_.message(id); }
 
     // ---- Commands ----
     void select(const Message& message);
@@ -423,24 +426,6 @@ signals:
     void draftsChanged();
 
 private:
-    // Thread lookups, rebuilt lazily after each write of `messages` (cold) and reused until the next
-    // (warm). Parents are found through one hash of server message ids, chains are walked over positions
-    // only, and the root of every chain is remembered, so a whole `visible` pass stays linear.
-    struct ThreadIndex {
-        bool built = false;
-        QHash<QUuid, qsizetype> firstByID;
-        // First position holding each server message id; later holders of the same id chain on.
-        QHash<QString, qsizetype> byServerID;
-        std::vector<qsizetype> nextWithServerID;
-        std::vector<QString> keyOf; // thread key of messages_[i]
-        // Thread members per thread key (cachedMembers), as sorted positions in messages_: keys are
-        // interned once, lists sorted once, and no message is copied until someone asks for it.
-        bool membersBuilt = false;
-        QHash<QString, qsizetype> keyIDs;
-        std::vector<qsizetype> keyIDOf; // interned key of messages_[i]
-        std::vector<std::vector<qsizetype>> cachedMembers;
-    };
-
     // Holds back the models and `listChanged` until the outermost command ends, so that one command
     // (a snapshot, a scope switch) reaches the views once.
     class Batch {
@@ -475,13 +460,8 @@ private:
     std::vector<qsizetype> visiblePositions() const;
     void updateReaderResizable();
 
-    const ThreadIndex& threadIndex() const;
-    void buildMembers() const;
-    QString walkThreadKey(const Message& message) const;
-    // The first message of that scope and conversation with that server message id, or -1.
-    qsizetype findParent(const Message& child, const QString& serverMessageID) const;
-    QString keyPrefix(const Message& message) const;
-    const QString& threadKeyAt(qsizetype index) const;
+    // Whether a label colour is a colour text the views can show.
+    static bool isColorText(const QString& text);
     std::optional<Message> resolve(const QVariant& messageOrID) const;
     void messagesWritten();
     // Only read states changed: positions, thread keys and members stay valid.
@@ -515,7 +495,7 @@ private:
     void sendReplyLive(const Message& message);
 
     const bool live_;
-    QList<Message> messages_;
+    MessageStore store_;
     bool expanded_ = false;
     bool pinned_ = false;
     bool focusHoldsOpen_ = false;
@@ -567,7 +547,6 @@ private:
     std::optional<QSizeF> cachedReaderSize_;
     std::function<bool()> readerResizeRule_;
     UrlOpener urlOpener_;
-    mutable ThreadIndex index_;
 
     int batchDepth_ = 0;
     bool listDirty_ = false;

@@ -285,10 +285,10 @@ void Inbox::simulate(std::optional<InboxScope> target) {
     arrived.senderAccountID = QStringLiteral("demo-owen");
     arrived.released = true;
 
-    QList<Message> updated = messages_;
+    QList<Message> updated = store_.messages();
     updated.prepend(std::move(arrived));
     setMessages(std::move(updated));
-    const QUuid newest = messages_.first().id;
+    const QUuid newest = store_.at(0).id;
     // The newest id is in place before the count moves, so a view that follows the count sees it.
     setLatestArrivalID(newest);
     setDemoIndex(demoIndex_ + 1);
@@ -302,14 +302,17 @@ void Inbox::addDemoReply(const QUuid& id, const QString& body) {
     const QString trimmed = body.trimmed();
     if (trimmed.isEmpty())
         return;
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        const Message& message = messages_[i];
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        const Message& message = store_.at(i);
         if (message.id != id || message.scope != InboxScope::demoTeam() ||
             message.kind != ConversationKind::direct)
             continue;
         if (!message.released)
             return;
-        messages_[i].replies.append(demoReply(QString(ownSender), trimmed));
+        store_.update(i, [&](Message& stored) {
+            stored.replies.append(demoReply(QString(ownSender), trimmed));
+            return true;
+        });
         messagesWritten();
         return;
     }
@@ -327,13 +330,17 @@ void Inbox::setTeamLabel(const QString& label, const QUuid& id) {
     }
     if (!teamLabel)
         return;
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        if (messages_[i].id != id || messages_[i].scope != team)
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        if (store_.at(i).id != id || store_.at(i).scope != team)
             continue;
-        if (messages_[i].category != label) {
-            messages_[i].category = label;
+        const bool changed = store_.update(i, [&](Message& stored) {
+            if (stored.category == label)
+                return false;
+            stored.category = label;
+            return true;
+        });
+        if (changed)
             messagesWritten();
-        }
         return;
     }
 }

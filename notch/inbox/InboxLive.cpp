@@ -385,8 +385,8 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
     // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.
     // The very list applied last time (the cache's answer when nothing changed) holds no message that
     // has not been seen.
-    const bool sameMessages = !converted.isEmpty() && converted.size() == messages_.size() &&
-                              converted.constData() == messages_.constData();
+    const bool sameMessages = !converted.isEmpty() && converted.size() == store_.size() &&
+                              converted.constData() == store_.messages().constData();
     const std::optional<QUuid> arrived = !parts         ? std::nullopt
                                          : sameMessages ? parts->arrivalTracker.consumeSeen(snapshot)
                                                         : parts->arrivalTracker.consume(snapshot);
@@ -430,8 +430,8 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
     confirmedFocus_ = order;
     setFocus(std::move(order));
     QHash<QUuid, bool> unread;
-    unread.reserve(messages_.size());
-    for (const Message& message : std::as_const(messages_))
+    unread.reserve(store_.size());
+    for (const Message& message : store_.messages())
         unread.insert(message.id, message.unread);
     confirmedUnread_ = std::move(unread);
 

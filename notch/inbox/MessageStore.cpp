@@ -1,0 +1,314 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
+#include "MessageStore.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+bool hasText(const std::optional<QString>& text) {
+    return text.has_value() && !text->isEmpty();
+}
+
+// Members sort by send time; NaN cannot come from JSON, but must not break the ordering either.
+double sendRank(double sentAt) {
+    return std::isnan(sentAt) ? std::numeric_limits<double>::infinity() : sentAt;
+}
+
+bool memberBefore(const Message& a, const Message& b) {
+    const double ra = sendRank(a.sentAt);
+    const double rb = sendRank(b.sentAt);
+    if (ra != rb)
+        return ra < rb;
+    if (a.id == b.id)
+        return false;
+    return uuidString(a.id) < uuidString(b.id);
+}
+
+} // namespace
+
+// ---- Writes ----------------------------------------------------------------------------------------
+
+bool MessageStore::replace(QList<Message> messages) {
+    // The message cache hands back the list it gave last time when nothing changed: then not even the
+    // messages need comparing.
+    if (messages.size() == messages_.size() && messages.constData() == messages_.constData())
+        return false;
+    if (std::equal(messages.cbegin(), messages.cend(), messages_.cbegin(), messages_.cend(),
+                   [](const Message& a, const Message& b) { return sameContent(a, b); }))
+        return false;
+    messages_ = std::move(messages);
+    index_ = ThreadIndex{};
+    return true;
+}
+
+bool MessageStore::updateFirst(const QUuid& id, const std::function<bool(Message&)>& change) {
+    for (qsizetype i = 0; i < messages_.size(); ++i) {
+        if (messages_[i].id == id)
+            return update(i, change);
+    }
+    return false;
+}
+
+bool MessageStore::update(qsizetype position, const std::function<bool(Message&)>& change) {
+    Message updated = messages_[position];
+    if (!change(updated))
+        return false;
+    messages_[position] = std::move(updated);
+    index_ = ThreadIndex{};
+    return true;
+}
+
+bool MessageStore::applyUnread(const QHash<QUuid, bool>& unread) {
+    bool changed = false;
+    for (qsizetype i = 0; i < messages_.size(); ++i) {
+        const auto state = unread.constFind(messages_[i].id);
+        if (state != unread.cend() && messages_[i].unread != state.value()) {
+            messages_[i].unread = state.value();
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// ---- Thread index ----------------------------------------------------------------------------------
+
+QString MessageStore::keyPrefix(const Message& message) const {
+    QString key;
+    key.reserve(message.scope.rawValue.size() + message.conversationID.size() + 40);
+    key += message.scope.rawValue;
+    key += QLatin1Char(':');
+    key += message.conversationID;
+    key += QLatin1Char(':');
+    return key;
+}
+
+static bool walksToRoot(const Message& message) {
+    return message.scope.isPersonal() || message.kind == ConversationKind::inbox;
+}
+
+const MessageStore::ThreadIndex& MessageStore::threadIndex() const {
+    ThreadIndex& index = index_;
+    if (index.built)
+        return index;
+    index.built = true;
+    const qsizetype count = messages_.size();
+    index.firstByID.reserve(count);
+    if (threads_ == Threads::replyChains) {
+        index.byServerID.reserve(count);
+        index.nextWithServerID.assign(count, -1);
+    }
+    // Walking backwards lets the first message win every key and keeps each chain in list order.
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        const Message& message = messages_[i];
+        index.firstByID.insert(message.id, i);
+        if (threads_ == Threads::replyChains && hasText(message.serverMessageID)) {
+            qsizetype& head = index.byServerID[*message.serverMessageID];
+            index.nextWithServerID[i] = head - 1;
+            head = i + 1; // stored one up, so a fresh entry (0) reads as "none"
+        }
+    }
+
+    index.keyOf.resize(count);
+    if (threads_ == Threads::eachMessage) {
+        for (qsizetype i = 0; i < count; ++i)
+            index.keyOf[i] = uuidString(messages_[i].id);
+        return index;
+    }
+
+    // One pass finds every parent; the walks then run over positions alone. Each chain's end is
+    // remembered on the way, so every message is walked once. A chain that runs into a loop has a
+    // start-dependent answer; those few messages are walked one by one.
+    constexpr qsizetype noParent = -1;
+    constexpr qsizetype missingParent = -2;
+    std::vector<qsizetype> parent(count, noParent);
+    std::vector<char> walks(count, 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Message& message = messages_[i];
+        walks[i] = walksToRoot(message);
+        if (hasText(message.replyTo)) {
+            const qsizetype found = findParent(message, *message.replyTo);
+            parent[i] = found >= 0 ? found : missingParent;
+        }
+    }
+    enum class State : unsigned char { unknown, onPath, done, loop };
+    std::vector<State> state(count, State::unknown);
+    std::vector<qsizetype> end(count, -1); // where the walk from here stops
+    std::vector<qsizetype> path;
+    for (qsizetype start = 0; start < count; ++start) {
+        if (!walks[start] || state[start] != State::unknown)
+            continue;
+        path.clear();
+        qsizetype current = start;
+        qsizetype stop = -1;
+        while (true) {
+            if (state[current] == State::done) {
+                stop = end[current];
+                break;
+            }
+            if (state[current] != State::unknown)
+                break; // onPath or loop: the chain loops
+            state[current] = State::onPath;
+            path.push_back(current);
+            if (parent[current] < 0) {
+                stop = current;
+                break;
+            }
+            current = parent[current];
+        }
+        for (const qsizetype node : path) {
+            state[node] = stop >= 0 ? State::done : State::loop;
+            end[node] = stop;
+        }
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        const Message& message = messages_[i];
+        if (!walks[i]) {
+            index.keyOf[i] = keyPrefix(message);
+        } else if (state[i] == State::done) {
+            // The walk stopped at a root (its server id, else its local id) or at a parent that is not here.
+            const qsizetype e = end[i];
+            const Message& last = messages_[e];
+            QString key = keyPrefix(message);
+            if (parent[e] == missingParent)
+                key += *last.replyTo;
+            else if (hasText(last.serverMessageID))
+                key += *last.serverMessageID;
+            else
+                key += uuidString(last.id);
+            index.keyOf[i] = std::move(key);
+        } else {
+            index.keyOf[i] = walkThreadKey(message);
+        }
+    }
+    return index;
+}
+
+qsizetype MessageStore::findParent(const Message& child, const QString& serverMessageID) const {
+    const ThreadIndex& index = index_;
+    const auto head = index.byServerID.constFind(serverMessageID);
+    if (head == index.byServerID.cend())
+        return -1;
+    for (qsizetype i = head.value() - 1; i >= 0; i = index.nextWithServerID[i]) {
+        const Message& candidate = messages_[i];
+        if (candidate.scope == child.scope && candidate.conversationID == child.conversationID)
+            return i;
+    }
+    return -1;
+}
+
+QString MessageStore::walkThreadKey(const Message& message) const {
+    QString key = keyPrefix(message);
+    if (!walksToRoot(message))
+        return key;
+    threadIndex();
+    const Message* current = &message;
+    QSet<QString> visited;
+    while (hasText(current->replyTo)) {
+        const QString& replyTo = *current->replyTo;
+        if (visited.contains(replyTo))
+            break;
+        visited.insert(replyTo);
+        const qsizetype parent = findParent(message, replyTo);
+        if (parent < 0)
+            return key + replyTo;
+        current = &messages_[parent];
+    }
+    return key + (hasText(current->serverMessageID) ? *current->serverMessageID : uuidString(current->id));
+}
+
+const QString& MessageStore::threadKeyAt(qsizetype i) const {
+    return threadIndex().keyOf[i];
+}
+
+void MessageStore::buildMembers() const {
+    const ThreadIndex& index = threadIndex();
+    ThreadIndex& cache = index_;
+    if (cache.membersBuilt)
+        return;
+    cache.membersBuilt = true;
+    const qsizetype count = messages_.size();
+    cache.keyIDOf.resize(count);
+    cache.keyIDs.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        auto it = cache.keyIDs.find(index.keyOf[i]);
+        if (it == cache.keyIDs.end()) {
+            it = cache.keyIDs.insert(index.keyOf[i], qsizetype(cache.cachedMembers.size()));
+            cache.cachedMembers.emplace_back();
+        }
+        cache.keyIDOf[i] = it.value();
+        if (messages_[i].released)
+            cache.cachedMembers[it.value()].push_back(i);
+    }
+    const auto before = [this](qsizetype a, qsizetype b) { return memberBefore(messages_[a], messages_[b]); };
+    for (std::vector<qsizetype>& members : cache.cachedMembers) {
+        if (members.size() > 1)
+            std::stable_sort(members.begin(), members.end(), before);
+    }
+}
+
+QString MessageStore::threadKey(const Message& message) const {
+    if (threads_ == Threads::eachMessage)
+        return uuidString(message.id);
+    const ThreadIndex& index = threadIndex();
+    // A copy of a stored message shares its key; anything else is walked afresh.
+    const auto at = index.firstByID.constFind(message.id);
+    if (at != index.firstByID.cend()) {
+        const Message& stored = messages_[at.value()];
+        if (stored.scope == message.scope && stored.conversationID == message.conversationID &&
+            stored.kind == message.kind && stored.replyTo == message.replyTo &&
+            stored.serverMessageID == message.serverMessageID)
+            return index.keyOf[at.value()];
+    }
+    return walkThreadKey(message);
+}
+
+QList<Message> MessageStore::members(const Message& message) const {
+    const QString key = threadKey(message);
+    buildMembers();
+    const auto it = index_.keyIDs.constFind(key);
+    if (it == index_.keyIDs.cend())
+        return {};
+    QList<Message> result;
+    const std::vector<qsizetype>& positions = index_.cachedMembers[it.value()];
+    result.reserve(qsizetype(positions.size()));
+    for (const qsizetype i : positions)
+        result.append(messages_[i]);
+    return result;
+}
+
+std::optional<Message> MessageStore::message(const QUuid& id) const {
+    const ThreadIndex& index = threadIndex();
+    const auto it = index.firstByID.constFind(id);
+    if (it == index.firstByID.cend())
+        return std::nullopt;
+    return messages_[it.value()];
+}
+
+qsizetype MessageStore::firstPosition(const QUuid& id) const {
+    const ThreadIndex& index = threadIndex();
+    const auto it = index.firstByID.constFind(id);
+    return it == index.firstByID.cend() ? -1 : it.value();
+}
+
+const MessageStore::ThreadIndex& MessageStore::memberIndex() const {
+    buildMembers();
+    return index_;
+}
+
+qsizetype MessageStore::threadCount() const {
+    return qsizetype(memberIndex().cachedMembers.size());
+}
+
+qsizetype MessageStore::threadAt(qsizetype position) const {
+    return memberIndex().keyIDOf[position];
+}
+
+const std::vector<qsizetype>& MessageStore::threadMembers(qsizetype thread) const {
+    return memberIndex().cachedMembers[thread];
+}

@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
+#pragma once
+
+// The messages of the inbox, in the order the source gave them, and the thread index over them: which
+// thread each message belongs to, the released members of every thread, and lookups by id. Plain data,
+// no signals: the inbox says what changed.
+//
+// The index is rebuilt lazily after each structural write (cold) and reused until the next (warm). Parents
+// are found through one hash of server message ids, chains are walked over positions only, and the root of
+// every chain is remembered, so a whole pass over the list stays linear.
+
+#include "InboxRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class MessageStore {
+public:
+    // How messages form threads. Demo messages carry their replies inside them, so each is a thread of
+    // its own; live messages join the thread their reply chain leads to.
+    enum class Threads { eachMessage, replyChains };
+
+    explicit MessageStore(Threads threads) : threads_(threads) {}
+
+    Threads threads() const { return threads_; }
+    const QList<Message>& messages() const { return messages_; }
+    qsizetype size() const { return messages_.size(); }
+    const Message& at(qsizetype position) const { return messages_[position]; }
+
+    // Replaces every message. A list with the same messages (the very list, or equal content) is not a
+    // write: answers false and keeps the index.
+    bool replace(QList<Message> messages);
+    // Changes the first message with that id; `change` answers whether it changed anything. A change
+    // may touch what threads read, so the index is rebuilt on next use. Answers whether it changed.
+    bool updateFirst(const QUuid& id, const std::function<bool(Message&)>& change);
+    // The same for the message at that position.
+    bool update(qsizetype position, const std::function<bool(Message&)>& change);
+    // Sets the read state of every message listed; threads and positions stay valid. Answers whether
+    // any message changed.
+    bool applyUnread(const QHash<QUuid, bool>& unread);
+
+    // ---- Thread index ----
+    QString threadKey(const Message& message) const;
+    const QString& threadKeyAt(qsizetype position) const;
+    // Released members of the message's thread, oldest first (ties by id text).
+    QList<Message> members(const Message& message) const;
+    // The first message with that id, if any; `firstPosition` answers -1 for none.
+    std::optional<Message> message(const QUuid& id) const;
+    qsizetype firstPosition(const QUuid& id) const;
+    // Threads by number: every position belongs to one; a thread lists its released members' positions,
+    // oldest first, and may be empty (a thread of held messages only).
+    qsizetype threadCount() const;
+    qsizetype threadAt(qsizetype position) const;
+    const std::vector<qsizetype>& threadMembers(qsizetype thread) const;
+
+private:
+    struct ThreadIndex {
+        bool built = false;
+        QHash<QUuid, qsizetype> firstByID;
+        // First position holding each server message id; later holders of the same id chain on.
+        QHash<QString, qsizetype> byServerID;
+        std::vector<qsizetype> nextWithServerID;
+        std::vector<QString> keyOf; // thread key of messages_[i]
+        // Thread members per thread key (cachedMembers), as sorted positions in messages_: keys are
+        // interned once, lists sorted once, and no message is copied until someone asks for it.
+        bool membersBuilt = false;
+        QHash<QString, qsizetype> keyIDs;
+        std::vector<qsizetype> keyIDOf; // interned key of messages_[i]
+        std::vector<std::vector<qsizetype>> cachedMembers;
+    };
+
+    const ThreadIndex& threadIndex() const;
+    const ThreadIndex& memberIndex() const;
+    void buildMembers() const;
+    QString walkThreadKey(const Message& message) const;
+    // The first message of that scope and conversation with that server message id, or -1.
+    qsizetype findParent(const Message& child, const QString& serverMessageID) const;
+    QString keyPrefix(const Message& message) const;
+
+    Threads threads_;
+    QList<Message> messages_;
+    mutable ThreadIndex index_;
+};
