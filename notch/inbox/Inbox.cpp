@@ -55,6 +55,12 @@ Inbox::Inbox(bool live, QObject* parent)
          std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
                                          &readerRowModel_, &conversationRowModel_})
         model->setParent(this);
+    connect(&outbox_, &ReplyOutbox::directDraftChanged, this, &Inbox::directDraftChanged);
+    connect(&outbox_, &ReplyOutbox::replyDraftsChanged, this, &Inbox::replyDraftsChanged);
+    connect(&outbox_, &ReplyOutbox::pendingRepliesChanged, this, &Inbox::pendingRepliesChanged);
+    connect(&outbox_, &ReplyOutbox::replyStatusChanged, this, &Inbox::replyStatusChanged);
+    connect(&outbox_, &ReplyOutbox::draftsChanged, this, &Inbox::draftsChanged);
+    connect(&outbox_, &ReplyOutbox::rowsChanged, this, &Inbox::listTouched);
     syncModels();
 }
 
@@ -258,45 +264,23 @@ void Inbox::setActionError(std::optional<QString> error) {
 }
 
 void Inbox::setDirectDraft(const QString& draft) {
-    if (directDraft_ == draft)
-        return;
-    directDraft_ = draft;
-    emit directDraftChanged();
-    emit draftsChanged();
+    outbox_.setDirectDraft(draft);
 }
 
 void Inbox::setReplyDrafts(QHash<QString, QString> drafts) {
-    if (replyDrafts_ == drafts)
-        return;
-    replyDrafts_ = std::move(drafts);
-    emit replyDraftsChanged();
-    emit draftsChanged();
+    outbox_.setReplyDrafts(std::move(drafts));
 }
 
 void Inbox::setPendingReplies(QList<PendingReply> replies) {
-    const auto same = [](const PendingReply& a, const PendingReply& b) {
-        return a.id == b.id && a.thread == b.thread && a.body == b.body && a.serverID == b.serverID &&
-               a.status == b.status;
-    };
-    if (std::equal(replies.cbegin(), replies.cend(), pendingReplies_.cbegin(), pendingReplies_.cend(), same))
-        return;
-    pendingReplies_ = std::move(replies);
-    emit pendingRepliesChanged();
-    listTouched();
+    outbox_.setPendingReplies(std::move(replies));
 }
 
 void Inbox::setReplyIdentities(QHash<QString, QUuid> identities) {
-    if (replyIdentities_ == identities)
-        return;
-    replyIdentities_ = std::move(identities);
-    listTouched();
+    outbox_.setReplyIdentities(std::move(identities));
 }
 
 void Inbox::setReplyStatus(std::optional<QString> status) {
-    if (replyStatus_ == status)
-        return;
-    replyStatus_ = std::move(status);
-    emit replyStatusChanged();
+    outbox_.setReplyStatus(std::move(status));
 }
 
 void Inbox::setLoading(bool loading) {
@@ -347,53 +331,18 @@ void Inbox::setDemoIndex(int index) {
 
 
 bool Inbox::hasUnsentDrafts() const {
-    if (!directDraft_.trimmed().isEmpty())
-        return true;
-    return std::any_of(replyDrafts_.cbegin(), replyDrafts_.cend(),
-                       [](const QString& draft) { return !draft.trimmed().isEmpty(); });
+    return outbox_.hasUnsentDrafts();
 }
 
 bool Inbox::hasSendingReplies() const {
-    return std::any_of(pendingReplies_.cbegin(), pendingReplies_.cend(),
-                       [](const PendingReply& reply) { return reply.sending(); });
+    return outbox_.hasSendingReplies();
 }
 
 QList<ConversationReply> Inbox::replyRows(const Message& message, bool excludingRoot) const {
     QList<Message> shownMembers = members(message);
     if (excludingRoot)
         shownMembers.removeIf([&](const Message& member) { return member.id == message.id; });
-    QList<ConversationReply> rows;
-    QSet<QString> shownServerIDs;
-    const bool knowsAccount = hasText(accountID_);
-    for (const Message& member : shownMembers) {
-        ConversationReply row;
-        row.id = member.id;
-        if (hasText(member.serverMessageID)) {
-            shownServerIDs.insert(*member.serverMessageID);
-            const auto identity = replyIdentities_.constFind(*member.serverMessageID);
-            if (identity != replyIdentities_.cend())
-                row.id = identity.value();
-        }
-        row.sender =
-            knowsAccount && *accountID_ == member.senderAccountID ? QString(ownSender) : member.sender;
-        row.body = member.body;
-        row.message = member;
-        rows.append(std::move(row));
-    }
-    const QString key = threadKey(message);
-    for (const PendingReply& reply : pendingReplies_) {
-        if (reply.thread != key)
-            continue;
-        if (hasText(reply.serverID) && shownServerIDs.contains(*reply.serverID))
-            continue;
-        ConversationReply row;
-        row.id = reply.id;
-        row.sender = QString(ownSender);
-        row.body = reply.body;
-        row.status = reply.status;
-        rows.append(std::move(row));
-    }
-    return rows;
+    return outbox_.rows(shownMembers, threadKey(message), accountID_);
 }
 
 bool Inbox::cardIsFocused(const Message& message) const {
@@ -531,16 +480,6 @@ void Inbox::toggleFocus(const Message& message) {
     open();
 }
 
-void Inbox::applyChangeRule(const LocalChange& change, QList<QUuid>& focus, QHash<QUuid, bool>& unread) {
-    if (change.operation == readOperation) {
-        unread.insert(change.localID, false);
-        return;
-    }
-    focus.removeAll(change.localID);
-    if (change.operation == focusOperation)
-        focus.prepend(change.localID);
-}
-
 void Inbox::mutate(const QString& operation, const Message& message) {
     if (!hasText(message.remoteID) || !message.released)
         return;
@@ -554,33 +493,28 @@ void Inbox::mutate(const QString& operation, const Message& message) {
     } else {
         targets.append(message);
     }
+    QList<LocalChange> queued;
     for (const Message& target : targets) {
         if (hasText(target.remoteID))
-            changes_.append(LocalChange{operation, target.id, *target.remoteID});
+            queued.append(LocalChange{operation, target.id, *target.remoteID});
     }
-    if (changes_.isEmpty())
+    if (!queue_.enqueue(queued))
         return;
-    ++revision_;
     projectChanges();
     if (operation == focusOperation) {
         setFocusHoldsOpen(true);
         setPinned(true);
         open();
     }
-    if (!drainingChanges_) {
-        drainingChanges_ = true;
+    if (queue_.beginDraining())
         startDrain();
-    }
 }
 
 void Inbox::projectChanges() {
     const Batch batch(*this);
-    QList<QUuid> focus = confirmedFocus_;
-    QHash<QUuid, bool> unread = confirmedUnread_;
-    for (const LocalChange& change : changes_)
-        applyChangeRule(change, focus, unread);
-    setFocus(std::move(focus));
-    if (store_.applyUnread(unread))
+    ChangeQueue::Projection shown = queue_.projection();
+    setFocus(std::move(shown.focus));
+    if (store_.applyUnread(shown.unread))
         readStatesWritten();
 }
 
@@ -591,34 +525,7 @@ void Inbox::sendReply(const Message& message) {
 
 void Inbox::confirmReply(const QUuid& id, const QString& serverID, const QString& status) {
     const Batch batch(*this);
-    replyIdentities_.insert(serverID, id);
-    for (PendingReply& reply : pendingReplies_) {
-        if (reply.id != id)
-            continue;
-        reply.serverID = serverID;
-        reply.status = status == QLatin1String("quarantined") ? awaitingReviewStatus : QString();
-        emit pendingRepliesChanged();
-        break;
-    }
-    listTouched();
-}
-
-void Inbox::prunePendingReplies() {
-    if (pendingReplies_.isEmpty())
-        return;
-    const auto confirmed = [this](const PendingReply& reply) {
-        if (!hasText(reply.serverID))
-            return false;
-        for (qsizetype i = 0; i < store_.size(); ++i) {
-            if (store_.at(i).serverMessageID == reply.serverID && store_.threadKeyAt(i) == reply.thread)
-                return true;
-        }
-        return false;
-    };
-    if (pendingReplies_.removeIf(confirmed) > 0) {
-        emit pendingRepliesChanged();
-        listTouched();
-    }
+    outbox_.confirm(id, serverID, status);
 }
 
 void Inbox::refresh() {
@@ -746,16 +653,11 @@ QString Inbox::labelColor(const QString& scope, const QString& label) const {
 }
 
 QString Inbox::replyDraft(const QString& threadKey) const {
-    return replyDrafts_.value(threadKey);
+    return outbox_.replyDraft(threadKey);
 }
 
 void Inbox::setReplyDraft(const QString& threadKey, const QString& text) {
-    const auto it = replyDrafts_.constFind(threadKey);
-    if (it != replyDrafts_.cend() && it.value() == text)
-        return;
-    replyDrafts_.insert(threadKey, text);
-    emit replyDraftsChanged();
-    emit draftsChanged();
+    outbox_.setReplyDraft(threadKey, text);
 }
 
 void Inbox::select(const QVariant& value) {
@@ -870,14 +772,14 @@ QVariantMap Inbox::labelColorValues() const {
 
 QVariantMap Inbox::replyDraftValues() const {
     QVariantMap drafts;
-    for (auto it = replyDrafts_.cbegin(); it != replyDrafts_.cend(); ++it)
+    for (auto it = outbox_.replyDrafts().cbegin(); it != outbox_.replyDrafts().cend(); ++it)
         drafts.insert(it.key(), it.value());
     return drafts;
 }
 
 QVariantList Inbox::pendingReplyValues() const {
     QVariantList replies;
-    for (const PendingReply& reply : pendingReplies_)
+    for (const PendingReply& reply : outbox_.pendingReplies())
         replies.append(QVariant::fromValue(reply));
     return replies;
 }

@@ -17,7 +17,9 @@
 #include "InboxListModels.h"
 #include "InboxRecords.h"
 #include "MessageListModel.h"
+#include "ChangeQueue.h"
 #include "MessageStore.h"
+#include "ReplyOutbox.h"
 
 #include <QHash>
 #include <QList>
@@ -125,7 +127,7 @@ public:
     // How long `arrival` stays on after an arrival.
     static constexpr std::chrono::milliseconds defaultArrivalPeriod{4000};
     // Status line of a reply the service holds for review.
-    static inline const QString awaitingReviewStatus = QStringLiteral("Sent · awaiting review");
+    static inline const QString& awaitingReviewStatus = ReplyOutbox::awaitingReviewStatus;
 
     // `actionError` when the workspace address was good but no program took it.
     static inline const QString noWebOpenerError =
@@ -210,15 +212,15 @@ public:
     // ---- Read/focus queue, replies, refresh ----
     const std::optional<QString>& actionError() const { return actionError_; }
     void setActionError(std::optional<QString> error);
-    const QString& directDraft() const { return directDraft_; }
+    const QString& directDraft() const { return outbox_.directDraft(); }
     void setDirectDraft(const QString& draft);
-    const QHash<QString, QString>& replyDrafts() const { return replyDrafts_; }
+    const QHash<QString, QString>& replyDrafts() const { return outbox_.replyDrafts(); }
     void setReplyDrafts(QHash<QString, QString> drafts);
-    const QList<PendingReply>& pendingReplies() const { return pendingReplies_; }
+    const QList<PendingReply>& pendingReplies() const { return outbox_.pendingReplies(); }
     void setPendingReplies(QList<PendingReply> replies);
-    const QHash<QString, QUuid>& replyIdentities() const { return replyIdentities_; }
+    const QHash<QString, QUuid>& replyIdentities() const { return outbox_.replyIdentities(); }
     void setReplyIdentities(QHash<QString, QUuid> identities);
-    const std::optional<QString>& replyStatus() const { return replyStatus_; }
+    const std::optional<QString>& replyStatus() const { return outbox_.replyStatus(); }
     void setReplyStatus(std::optional<QString> status);
     bool loading() const { return loading_; }
     void setLoading(bool loading);
@@ -234,11 +236,13 @@ public:
     int demoIndex() const { return demoIndex_; }
 
     // Queued local changes, oldest first; only the first is ever being saved.
-    const QList<LocalChange>& changes() const { return changes_; }
-    int revision() const { return revision_; }
-    bool drainingChanges() const { return drainingChanges_; }
-    const QList<QUuid>& confirmedFocus() const { return confirmedFocus_; }
-    const QHash<QUuid, bool>& confirmedUnread() const { return confirmedUnread_; }
+    const QList<LocalChange>& changes() const { return queue_.changes(); }
+    int revision() const { return queue_.revision(); }
+    bool drainingChanges() const { return queue_.draining(); }
+    const QList<QUuid>& confirmedFocus() const { return queue_.confirmedFocus(); }
+    const QHash<QUuid, bool>& confirmedUnread() const { return queue_.confirmedUnread(); }
+    // The reply outbox: drafts, pending replies, the reply status and reply identities.
+    const ReplyOutbox& outbox() const { return outbox_; }
 
     // Used instead of the service command to save a change when installed; unset in the application.
     SaveLocalChange saveLocalChange;
@@ -369,7 +373,7 @@ public:
     QString actionErrorText() const { return actionError_.value_or(QString()); }
     QVariantMap replyDraftValues() const;
     QVariantList pendingReplyValues() const;
-    QString replyStatusText() const { return replyStatus_.value_or(QString()); }
+    QString replyStatusText() const { return outbox_.replyStatus().value_or(QString()); }
     QString connectionErrorText() const { return connectionError_.value_or(QString()); }
     QString latestArrivalIDText() const {
         return latestArrivalID_ ? uuidString(*latestArrivalID_) : QString();
@@ -474,14 +478,10 @@ private:
     void setDemoIndex(int index);
     // Lights the notch for the arrival period; a later arrival restarts the period.
     void beginArrival(const QUuid& id);
-    // The change rule, for the projection and for the confirmed state alike.
-    static void applyChangeRule(const LocalChange& change, QList<QUuid>& focus, QHash<QUuid, bool>& unread);
     // Queues a read or focus change and starts the drain (live mode).
     void mutate(const QString& operation, const Message& message);
     // Rebuilds the on-screen read and focus state: confirmed state plus every queued change.
     void projectChanges();
-    // Drops pending replies whose confirmed message is in `messages`.
-    void prunePendingReplies();
     bool updateFirstMessage(const QUuid& id, const std::function<bool(Message&)>& change);
 
     // ---- Defined in InboxLive.cpp (the live link fills these) ----
@@ -517,19 +517,11 @@ private:
     bool hasNotch_ = false;
 
     // Read/focus queue.
-    QList<LocalChange> changes_;
-    QList<QUuid> confirmedFocus_;
-    QHash<QUuid, bool> confirmedUnread_;
-    bool drainingChanges_ = false;
-    int revision_ = 0;
+    ChangeQueue queue_;
     std::optional<QString> actionError_;
 
     // Replies.
-    QString directDraft_;
-    QHash<QString, QString> replyDrafts_;
-    QList<PendingReply> pendingReplies_;
-    QHash<QString, QUuid> replyIdentities_;
-    std::optional<QString> replyStatus_;
+    ReplyOutbox outbox_;
 
     // Refresh and arrivals.
     bool refreshInFlight_ = false;

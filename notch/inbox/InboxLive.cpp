@@ -103,14 +103,14 @@ void Inbox::setToolTimeout(std::chrono::milliseconds timeout) {
 // ---- Read and focus changes ------------------------------------------------------------------------
 
 void Inbox::startDrain() {
-    if (changes_.isEmpty()) {
-        drainingChanges_ = false;
+    const std::optional<LocalChange> next = queue_.next();
+    if (!next)
         return;
-    }
-    const LocalChange change = changes_.first();
+    const LocalChange change = *next;
     auto finish = [this, change](InboxCommandOutcome outcome) {
         const Batch batch(*this);
         std::optional<QString> failure;
+        bool saved = false;
         if (!outcome.bytes) {
             failure = outcome.failure;
         } else {
@@ -121,15 +121,12 @@ void Inbox::startDrain() {
                        decoded->account.id != *accountID_) {
                 failure = QStringLiteral("Could not confirm the saved change.");
             } else {
-                applyChangeRule(change, confirmedFocus_, confirmedUnread_);
+                saved = true;
             }
         }
         if (failure)
             setActionError(*failure);
-        // A dropped change leaves the queue like a saved one, so the screen falls back to the confirmed
-        // state.
-        if (!changes_.isEmpty())
-            changes_.removeFirst();
+        queue_.finishFirst(change, saved);
         projectChanges();
         startDrain();
     };
@@ -150,53 +147,36 @@ void Inbox::startDrain() {
 // ---- Replies ---------------------------------------------------------------------------------------
 
 void Inbox::sendReplyLive(const Message& message) {
-    const QString key = threadKey(message);
-    const auto draft = replyDrafts_.constFind(key);
-    if (!hasText(message.remoteID) || draft == replyDrafts_.cend() || draft->trimmed().isEmpty() ||
-        !hasText(accountID_))
+    if (!hasText(message.remoteID) || !hasText(accountID_))
         return;
     const Batch batch(*this);
-    const QString body = *draft;
-    const QUuid pendingID = QUuid::createUuid();
-
-    QList<PendingReply> pending = pendingReplies_;
-    pending.append(PendingReply{pendingID, key, body, std::nullopt, QString()});
-    setPendingReplies(std::move(pending));
-    QHash<QString, QString> drafts = replyDrafts_;
-    drafts.insert(key, QString());
-    setReplyDrafts(std::move(drafts));
-    setReplyStatus(std::nullopt);
+    const std::optional<PendingReply> pending = outbox_.beginSend(threadKey(message));
+    if (!pending)
+        return;
     setActionError(std::nullopt);
 
     const QStringList arguments =
         TavrinToolContract::replyArguments(*accountID_, message.scope.isPersonal(), message.senderAccountID,
                                            message.conversationID, message.serverMessageID);
-    LiveCommand command{TavrinToolContract::reply.toString(), *message.remoteID, body, arguments};
+    LiveCommand command{TavrinToolContract::reply.toString(), *message.remoteID, pending->body, arguments};
     liveParts_->connections->replyConnection.submit(
-        std::move(command), this, [this, pendingID, key, body](Result<QByteArray> output) {
+        std::move(command), this, [this, sent = *pending](Result<QByteArray> output) {
             const Batch batch(*this);
             QString failure;
             if (!output) {
                 failure = output.message();
-            } else if (const Result<LiveSendResult> sent = LiveSendResult::decode(*output); !sent) {
-                failure = sent.failure().message;
-            } else if (sent->status == QLatin1String("released") ||
-                       sent->status == QLatin1String("quarantined")) {
-                confirmReply(pendingID, sent->id, sent->status);
+            } else if (const Result<LiveSendResult> confirmed = LiveSendResult::decode(*output); !confirmed) {
+                failure = confirmed.failure().message;
+            } else if (confirmed->status == QLatin1String("released") ||
+                       confirmed->status == QLatin1String("quarantined")) {
+                confirmReply(sent.id, confirmed->id, confirmed->status);
                 QTimer::singleShot(0, this, [this] { refresh(); });
                 return;
             } else {
                 failure = QStringLiteral("The service rejected this reply.");
             }
 
-            QList<PendingReply> remaining = pendingReplies_;
-            remaining.removeIf([&](const PendingReply& reply) { return reply.id == pendingID; });
-            setPendingReplies(std::move(remaining));
-            // The sent text goes back ahead of anything typed since, so nothing is lost.
-            QHash<QString, QString> restored = replyDrafts_;
-            const QString current = restored.value(key);
-            restored.insert(key, current.isEmpty() ? body : body + QStringLiteral("\n\n") + current);
-            setReplyDrafts(std::move(restored));
+            outbox_.restore(sent);
             setActionError(
                 QStringLiteral("Could not confirm sending. Check the conversation before trying again. ") +
                 failure);
@@ -208,14 +188,14 @@ void Inbox::sendReplyLive(const Message& message) {
 void Inbox::refreshLive() {
     if (!liveParts_ || !liveParts_->connections)
         return;
-    if (!changes_.isEmpty())
+    if (!queue_.isEmpty())
         return;
     if (refreshInFlight_) {
         refreshPending_ = true;
         return;
     }
     refreshInFlight_ = true;
-    const int requestedAt = revision_;
+    const int requestedAt = queue_.revision();
     LiveCommand command{TavrinToolContract::snapshot.toString(), std::nullopt, std::nullopt, {}};
 
     struct Converted {
@@ -227,7 +207,7 @@ void Inbox::refreshLive() {
     clock.start();
     auto finish = [this, requestedAt, clock](Result<Converted> converted) {
         const Batch batch(*this);
-        if (revision_ == requestedAt) {
+        if (queue_.revision() == requestedAt) {
             if (converted) {
                 qCDebug(lcInbox).nospace().noquote()
                     << "refresh: " << converted->messages.size() << " messages in "
@@ -359,10 +339,7 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
     if ((accountID_ && *accountID_ != account.id) || !serviceOrigin_ || *serviceOrigin_ != account.origin) {
         close();
         emptyContentCache(liveParts_.get());
-        setReplyDrafts({});
-        setPendingReplies({});
-        setReplyIdentities({});
-        setReplyStatus(std::nullopt);
+        outbox_.clear();
     }
     setAccountID(account.id);
     setServiceOrigin(account.origin);
@@ -392,7 +369,7 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
                                                         : parts->arrivalTracker.consume(snapshot);
     if (parts)
         setMessages(std::move(converted));
-    prunePendingReplies();
+    outbox_.prune(store_);
 
     // 8. Label colours under the labels the keys name; the first of two keys naming one label wins.
     QHash<InboxScope, QHash<QString, QString>> colors;
@@ -427,13 +404,12 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
     order.reserve(focused.size());
     for (const LiveMessage* message : focused)
         order.append(message->localID());
-    confirmedFocus_ = order;
-    setFocus(std::move(order));
     QHash<QUuid, bool> unread;
     unread.reserve(store_.size());
     for (const Message& message : store_.messages())
         unread.insert(message.id, message.unread);
-    confirmedUnread_ = std::move(unread);
+    queue_.setConfirmed(order, std::move(unread));
+    setFocus(std::move(order));
 
     // 12-13.
     if (selectedID_ && !message(*selectedID_))
