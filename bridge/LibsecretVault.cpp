@@ -3,6 +3,8 @@
 
 #include "LibsecretVault.h"
 
+#include "SecretBusReader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -19,7 +21,7 @@
 #include <vector>
 
 // The D-Bus path calls (secret-paths.h) are marked unstable but have not changed since libsecret
-// 0.7; they read an item in two round trips instead of building an item proxy per read.
+// 0.7; they search and delete by item path without building an item proxy each time.
 #define SECRET_API_SUBJECT_TO_CHANGE 1
 #include <libsecret/secret.h>
 
@@ -124,13 +126,6 @@ std::int32_t statusOf(GError* error) {
     return status;
 }
 
-// Where a search found the items of one account.
-struct Found {
-    std::vector<std::string> unlocked;
-    std::size_t locked = 0;
-    std::size_t count() const { return unlocked.size() + locked; }
-};
-
 // The item every read and update uses when more than one matches. Services number their item
 // paths as they create them (GNOME Keyring: .../login/1, /2, ...), so shorter paths sort first,
 // then by text: the first item stored wins, the same one in every process.
@@ -199,6 +194,9 @@ struct LibsecretVault::Impl {
     SecretService* service = nullptr;
     Watchdog watchdog;
 
+    // Every read goes over the reader's own connection; libsecret's does the rest.
+    SecretBusReader reader;
+
     // The item the last read used. Dropped by the service's signals (an item created or deleted
     // anywhere, this item changed) and by any failure to read it; the keyring sends no signal for
     // a new secret on the same item, but then reading the path gives the new secret anyway.
@@ -208,11 +206,9 @@ struct LibsecretVault::Impl {
         bool ambiguous = false;
     };
     std::optional<Remembered> remembered;
-    GMainContext* signals = g_main_context_new();
-    guint subscription = 0;
 
     Impl(std::string name, std::chrono::milliseconds callTimeout, std::optional<std::string> locks)
-        : serviceName(std::move(name)), timeout(callTimeout), lockDirectory(std::move(locks)) {
+        : serviceName(std::move(name)), timeout(callTimeout), lockDirectory(std::move(locks)), reader(callTimeout) {
         schema.name = serviceName.c_str();
         // Items are found by their two attributes alone, whoever created them.
         schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
@@ -222,11 +218,6 @@ struct LibsecretVault::Impl {
     }
 
     ~Impl() {
-        if (subscription != 0)
-            g_dbus_connection_signal_unsubscribe(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)),
-                                                 subscription);
-        drainSignals();
-        g_main_context_unref(signals);
         if (service != nullptr)
             g_object_unref(service);
     }
@@ -239,36 +230,16 @@ struct LibsecretVault::Impl {
         service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &error);
         if (service == nullptr)
             return VaultError::keychain(statusOf(error));
-        // Subscribed before the first search: the bus handles our messages in order, so every
-        // change after that search reaches us as a signal.
-        g_main_context_push_thread_default(signals);
-        subscription = g_dbus_connection_signal_subscribe(
-            g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), nullptr, "org.freedesktop.Secret.Collection",
-            nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onCollectionSignal, this, nullptr);
-        g_main_context_pop_thread_default(signals);
         return success();
     }
 
-    static void onCollectionSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                   const gchar* member, GVariant* parameters, gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        if (!self->remembered)
-            return;
-        if (std::strcmp(member, "ItemChanged") == 0 &&
-            g_variant_is_of_type(parameters, G_VARIANT_TYPE("(o)"))) {
-            const gchar* item = nullptr;
-            g_variant_get(parameters, "(&o)", &item);
-            if (self->remembered->path != item)
-                return;
-        }
-        self->remembered.reset();
-    }
-
-    // Signals wait in our own context until we look; the service sends a change's signal before it
-    // answers anything asked after the change, so looking after an answer sees every earlier change.
+    // The service sends a change's signal before it answers anything asked after the change, so
+    // looking after an answer sees every earlier change.
     void drainSignals() {
-        while (g_main_context_iteration(signals, FALSE)) {
-        }
+        reader.drainSignals([this](std::string_view member, std::string_view item) {
+            if (remembered && (member != "ItemChanged" || item == remembered->path))
+                remembered.reset();
+        });
     }
 
     GHashTable* attributes(const std::string& account) const {
@@ -278,7 +249,7 @@ struct LibsecretVault::Impl {
         return table;
     }
 
-    Result<Found> find(const std::string& account) {
+    Result<ItemSearch> find(const std::string& account) {
         if (auto connected = connect(); !connected)
             return connected.error();
         BoundedCall call(watchdog, timeout);
@@ -291,7 +262,7 @@ struct LibsecretVault::Impl {
         g_hash_table_unref(attrs);
         if (!searched)
             return VaultError::keychain(statusOf(error));
-        Found found;
+        ItemSearch found;
         for (gchar** p = unlocked; p != nullptr && *p != nullptr; ++p)
             found.unlocked.emplace_back(*p);
         for (gchar** p = locked; p != nullptr && *p != nullptr; ++p)
@@ -299,44 +270,6 @@ struct LibsecretVault::Impl {
         g_strfreev(unlocked);
         g_strfreev(locked);
         return found;
-    }
-
-    // The secret at `path`; status 0 when the service has no unlocked item there. One GetSecrets
-    // call on the connection, decoded with the session libsecret opened.
-    Result<std::string> secretAt(const std::string& path) {
-        BoundedCall call(watchdog, timeout);
-        GError* error = nullptr;
-        SecretValue* value = nullptr;
-        const gchar* session = secret_service_get_session_dbus_path(service);
-        if (session == nullptr) {
-            value = secret_service_get_secret_for_dbus_path_sync(service, path.c_str(), call.cancellable(),
-                                                                 &error);
-        } else {
-            const gchar* paths[] = {path.c_str(), nullptr};
-            GVariant* reply = g_dbus_connection_call_sync(
-                g_dbus_proxy_get_connection(G_DBUS_PROXY(service)),
-                g_dbus_proxy_get_name(G_DBUS_PROXY(service)),
-                g_dbus_proxy_get_object_path(G_DBUS_PROXY(service)), "org.freedesktop.Secret.Service",
-                "GetSecrets", g_variant_new("(^aoo)", paths, session), G_VARIANT_TYPE("(a{o(oayays)})"),
-                G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, call.cancellable(), &error);
-            if (reply != nullptr) {
-                GVariant* secrets = g_variant_get_child_value(reply, 0);
-                GVariant* encoded = g_variant_lookup_value(secrets, path.c_str(), G_VARIANT_TYPE("(oayays)"));
-                if (encoded != nullptr) {
-                    value = secret_service_decode_dbus_secret(service, encoded);
-                    g_variant_unref(encoded);
-                }
-                g_variant_unref(secrets);
-                g_variant_unref(reply);
-            }
-        }
-        if (value == nullptr)
-            return VaultError::keychain(error != nullptr ? statusOf(error) : 0);
-        gsize length = 0;
-        const gchar* data = secret_value_get(value, &length);
-        std::string bytes(data, length);
-        secret_value_unref(value);
-        return bytes;
     }
 
     Status deleteAt(const std::string& path) {
@@ -420,15 +353,14 @@ Status LibsecretVault::add(const std::string& account, std::string_view bytes) {
 Result<VaultItem> LibsecretVault::read(const std::string& account) {
     // Read on every forwarded message, so the usual read is one round trip: the secret of the item
     // found last time.
-    if (auto connected = impl_->connect(); !connected)
-        return connected.error();
-    impl_->drainSignals();
-    if (impl_->remembered && impl_->remembered->account == account) {
-        auto bytes = impl_->secretAt(impl_->remembered->path);
-        impl_->drainSignals();
-        if (bytes && impl_->remembered)
-            return VaultItem{std::move(*bytes), impl_->remembered->ambiguous};
-        impl_->remembered.reset();
+    Impl& d = *impl_;
+    d.drainSignals();
+    if (d.remembered && d.remembered->account == account) {
+        auto bytes = d.reader.secretAt(d.remembered->path);
+        d.drainSignals();
+        if (bytes && d.remembered)
+            return VaultItem{std::move(*bytes), d.remembered->ambiguous};
+        d.remembered.reset();
         if (!bytes) {
             // A service that is gone or hung would fail the search the same way, only later.
             std::int32_t status = std::get<VaultError>(bytes.error()).status;
@@ -437,19 +369,22 @@ Result<VaultItem> LibsecretVault::read(const std::string& account) {
         }
     }
 
-    auto found = impl_->find(account);
+    auto found = d.reader.search({{"service", d.serviceName}, {"account", account}});
     if (!found)
         return found.error();
     // A locked item is not offered for unlocking: that would raise a prompt nobody answers.
     if (found->unlocked.empty())
         return VaultError::keychain(found->locked > 0 ? vault_status::kLocked : vault_status::kItemNotFound);
-    impl_->drainSignals(); // what happened before the search is in its answer already
-    impl_->remembered = Impl::Remembered{account, earliest(found->unlocked), found->count() > 1};
-    VaultItem result{"", impl_->remembered->ambiguous};
-    auto bytes = impl_->secretAt(impl_->remembered->path);
-    impl_->drainSignals(); // a change between the search and the fetch forgets the item again
+    d.drainSignals(); // what happened before the search is in its answer already
+    d.remembered = Impl::Remembered{account, earliest(found->unlocked), found->count() > 1};
+    VaultItem result{"", d.remembered->ambiguous};
+    auto bytes = d.reader.secretAt(d.remembered->path);
+    d.drainSignals(); // a change between the search and the fetch forgets the item again
     if (!bytes) {
-        impl_->remembered.reset();
+        d.remembered.reset();
+        // Deleted between the search and the fetch: as if the search had come a moment later.
+        if (std::get<VaultError>(bytes.error()).status == 0)
+            return VaultError::keychain(vault_status::kItemNotFound);
         return bytes.error();
     }
     result.bytes = std::move(*bytes);

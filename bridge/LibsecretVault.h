@@ -16,8 +16,9 @@ namespace bridge {
 // The connection to the service is opened on first use and kept for the life of the object;
 // every call is cancelled when the service does not answer within `callTimeout`.
 //
-// Reads remember where the item was found and fetch only its secret the next time; the service's
-// item signals, and any failure of that fetch, send the next read back to a full search.
+// Reads go over a bus connection of their own (SecretBusReader). They remember where the item was
+// found and fetch only its secret the next time; the service's item signals, and any failure of
+// that fetch, send the next read back to a full search.
 // Adds take a per-connection lock file in `lockDirectory` (when there is one), so two stores
 // started together cannot both create an item.
 class LibsecretVault final : public CredentialVault {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "LibsecretVault.h"
+#include "SecretBusReader.h"
 
 #include "SecretStoreProbe.h"
 
@@ -129,6 +130,33 @@ TEST(Vault, TwoItemsLeftByAnOlderVersion) {
     EXPECT_TRUE(vault.add(account, "one"));
     EXPECT_FALSE(vault.read(account)->ambiguous);
     EXPECT_TRUE(vault.remove(account));
+}
+
+TEST(Vault, ReaderSessionsGiveTheSecretAsStored) {
+    // The encrypted session is what the keyring offers; the plain one is what a service without it
+    // gets. Lengths around the cipher's 16-byte blocks, and bytes that are not text.
+    SecretStoreProbe probe(kService);
+    const std::string account = "88888888-2222-3333-4444-555555555555";
+    const std::string secrets[] = {"", "x", std::string(15, 'a'), std::string(16, 'b'), std::string(17, 'c'),
+                                   std::string("\0\xff\x80 bytes", 9), std::string(4000, 'd')};
+    for (auto session : {SecretBusReader::Session::negotiate, SecretBusReader::Session::plain}) {
+        SecretBusReader reader(5s, session);
+        ASSERT_TRUE(reader.open());
+        EXPECT_EQ(reader.encrypted(), session == SecretBusReader::Session::negotiate);
+        for (const std::string& secret : secrets) {
+            const std::string path = probe.create(account, secret);
+            auto found = reader.search({{"service", kService}, {"account", account}});
+            ASSERT_TRUE(found);
+            ASSERT_EQ(found->unlocked, std::vector<std::string>{path});
+            auto read = reader.secretAt(path);
+            ASSERT_TRUE(read) << secret.size() << " bytes";
+            EXPECT_EQ(*read, secret) << secret.size() << " bytes";
+            ASSERT_TRUE(LibsecretVault(kService).remove(account));
+            auto gone = reader.secretAt(path);
+            ASSERT_FALSE(gone);
+            EXPECT_EQ(statusOf(gone.error()), 0) << "no item there";
+        }
+    }
 }
 
 TEST(VaultFaults, LockedCollectionIsNotAMissingItem) {
