@@ -272,10 +272,10 @@ void Inbox::simulate(std::optional<InboxScope> target) {
     arrived.initials = sample.initials;
     arrived.subject = sample.subject;
     arrived.color = sample.color;
-    arrived.body = personal
-                       ? sample.body
-                       : QStringLiteral("The updated launch checklist is ready for the team to review.\n\n"
-                                        "This is a local demo arrival.");
+    arrived.body =
+        personal ? sample.body
+                 : Utf8Text(QStringLiteral("The updated launch checklist is ready for the team to review.\n\n"
+                                           "This is a local demo arrival."));
     arrived.category = personal ? sample.category : QStringLiteral("Launch");
     arrived.unread = true;
     arrived.scope = scope;

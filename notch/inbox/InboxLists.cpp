@@ -34,7 +34,7 @@ bool passesSearch(const Message& message, const QString& foldedQuery, SearchFold
         return true;
     return SearchFolding::contains(message.sender, foldedQuery, rules) ||
            SearchFolding::contains(message.subject, foldedQuery, rules) ||
-           SearchFolding::contains(message.body, foldedQuery, rules) ||
+           SearchFolding::contains(message.bodyText(), foldedQuery, rules) ||
            SearchFolding::contains(message.conversation, foldedQuery, rules);
 }
 

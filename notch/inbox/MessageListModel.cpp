@@ -23,7 +23,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case InitialsRole:
         return m.initials;
     case BodyRole:
-        return m.body;
+        return m.bodyText();
     case CategoryRole:
         return m.displayCategory();
     case ColorRole:

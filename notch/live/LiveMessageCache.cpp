@@ -12,15 +12,17 @@ Result<LiveSnapshot> LiveMessageCache::decode(const QByteArray& json) {
     return LiveSnapshot::decode(json, *decodeMemo);
 }
 
-QString LiveMessage::attachmentEnvelope() const {
+QByteArray LiveMessage::attachmentEnvelope() const {
     if (!files || files->isEmpty())
         return {};
     const QByteArray json = VisualizationFile::encodeList(*files);
-    QString out;
-    out.reserve(json.size() + 32);
-    out.append(VisualizationFile::envelopeOpening);
-    out.append(QString::fromUtf8(json));
-    out.append(VisualizationFile::envelopeClosing);
+    static const QByteArray opening = VisualizationFile::envelopeOpening.toUtf8();
+    static const QByteArray closing = VisualizationFile::envelopeClosing.toUtf8();
+    QByteArray out;
+    out.reserve(opening.size() + json.size() + closing.size());
+    out.append(opening);
+    out.append(json);
+    out.append(closing);
     return out;
 }
 
@@ -119,8 +121,8 @@ Message LiveMessage::message() const {
     m.sender = sender;
     m.initials = LiveMessageCache::initials(sender);
     m.subject = subject;
-    const QString envelope = attachmentEnvelope();
-    m.body = envelope.isEmpty() ? body : body + envelope;
+    const QByteArray envelope = attachmentEnvelope();
+    m.body = envelope.isEmpty() ? body : Utf8Text::fromUtf8(body.utf8() + envelope);
     m.category = LiveMessageCache::category(categories);
     m.color = liveMessageColor;
     m.unread = unread;
@@ -149,7 +151,7 @@ Message LiveMessage::message() const {
 // comparisons end at the first pointer check.
 static bool sameRecord(const LiveMessage& a, const LiveMessage& b) {
     const bool shared =
-        a.body.constData() == b.body.constData() && a.id.constData() == b.id.constData() &&
+        a.body.utf8().constData() == b.body.utf8().constData() && a.id.constData() == b.id.constData() &&
         a.messageId.constData() == b.messageId.constData() &&
         a.scopeId.constData() == b.scopeId.constData() &&
         a.conversationId.constData() == b.conversationId.constData() &&
@@ -162,7 +164,7 @@ static bool sameRecord(const LiveMessage& a, const LiveMessage& b) {
         a.conversationTitle.has_value() == b.conversationTitle.has_value() &&
         (!a.conversationTitle || a.conversationTitle->constData() == b.conversationTitle->constData());
     // Equal pointers with equal sizes are equal texts; anything else gets the full comparison.
-    if (shared && a.body.size() == b.body.size() && a.id.size() == b.id.size() &&
+    if (shared && a.body.utf8().size() == b.body.utf8().size() && a.id.size() == b.id.size() &&
         a.createdAt == b.createdAt && a.unread == b.unread && a.focused == b.focused &&
         a.focusIndex == b.focusIndex && a.messageId.size() == b.messageId.size() &&
         a.scopeId.size() == b.scopeId.size() && a.conversationId.size() == b.conversationId.size() &&

@@ -6,6 +6,7 @@
 // The records the Tavrin tool prints and the sync sockets deliver. Plain values: decoded once,
 // copied freely, never changed afterwards.
 
+#include "InboxRecords.h"
 #include "Result.h"
 #include "VisualizationFile.h"
 
@@ -19,7 +20,6 @@
 #include <optional>
 #include <string_view>
 
-struct Message;
 class LiveSnapshotMemo;
 
 struct LiveAccount {
@@ -47,7 +47,8 @@ struct LiveMessage {
     QString senderId;
     QString sender;
     QString subject;
-    QString body;
+    // Kept as the UTF-8 the tool printed: the inbox converts a body only to show or search it.
+    Utf8Text body;
     std::optional<QList<VisualizationFile>> files;
     QList<QString> categories;
     QString kind;
@@ -72,7 +73,7 @@ struct LiveMessage {
     // empty and localID() hashes `id` itself.
     void setLocalIdentity(const QUuid& identity) { m_localIdentity = identity; }
     // The attachment block appended to the body; empty when there are no files.
-    QString attachmentEnvelope() const;
+    QByteArray attachmentEnvelope() const;
 
 private:
     QUuid m_localIdentity;

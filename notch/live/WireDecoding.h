@@ -133,6 +133,17 @@ struct WireDecoding {
         return v && expect<J>(ctx, *v, Kind::String, path) ? J::string(*v) : QString();
     }
 
+    // For long texts kept as the document spells them (once unescaped), without a conversion.
+    template <class J>
+    static Utf8Text requiredUtf8(Context& ctx, const std::optional<typename J::Value>& slot,
+                                 const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        if (!v || !expect<J>(ctx, *v, Kind::String, path))
+            return {};
+        const std::string_view text = J::utf8(*v);
+        return Utf8Text::fromUtf8(QByteArray(text.data(), qsizetype(text.size())));
+    }
+
     // For values that repeat across records (scope, sender, kind, category): readers may share them.
     template <class J>
     static QString requiredRepeatedString(Context& ctx, const std::optional<typename J::Value>& slot,
@@ -297,7 +308,7 @@ struct WireDecoding {
         m.senderId = requiredRepeatedString<J>(ctx, s[4], at(4));
         m.sender = requiredRepeatedString<J>(ctx, s[5], at(5));
         m.subject = requiredString<J>(ctx, s[6], at(6));
-        m.body = requiredString<J>(ctx, s[7], at(7));
+        m.body = requiredUtf8<J>(ctx, s[7], at(7));
         if (s[8] && J::kind(*s[8]) != Kind::Null)
             m.files = decodeFileList<J>(ctx, *s[8], at(8));
         const Path categoriesPath = at(9);

@@ -4,7 +4,6 @@
 #include "InboxRecords.h"
 
 #include <QTextBoundaryFinder>
-#include <algorithm>
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +135,7 @@ bool sameContent(const Message& a, const Message& b) {
            sameText(a.category, b.category) && sameText(a.conversation, b.conversation) &&
            sameText(a.conversationID, b.conversationID) && sameText(a.senderAccountID, b.senderAccountID) &&
            sameText(a.remoteID, b.remoteID) && sameText(a.serverMessageID, b.serverMessageID) &&
-           sameText(a.replyTo, b.replyTo) && sameText(a.body, b.body) && sameReplies(a.replies, b.replies);
+           sameText(a.replyTo, b.replyTo) && a.body == b.body && sameReplies(a.replies, b.replies);
 }
 
 bool sameContent(const ConversationReply& a, const ConversationReply& b) {

@@ -6,12 +6,14 @@
 // Value records and enumerations of the inbox vocabulary. Plain values, copied freely; none of them
 // refers back to the inbox. Each record is a Q_GADGET so that QML can read its fields (`msg.sender`).
 
+#include <QByteArray>
 #include <QHash>
 #include <QLatin1String>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QUuid>
 #include <QVariant>
 #include <QVariantList>
@@ -136,6 +138,40 @@ template <> struct std::hash<InboxScope> {
 constexpr qsizetype displayLineLimit = 1000;
 QString displayLine(const QString& text);
 
+// A text kept as UTF-8, the form it arrives in, and turned into a QString only when read. A live inbox
+// holds every body for as long as it runs but shows only a few: they stay half the size, and a refresh
+// copies their bytes instead of converting them. Copies share their data.
+class Utf8Text {
+public:
+    Utf8Text() = default;
+    Utf8Text(const QString& text) : m_utf8(text.toUtf8()) {}
+    Utf8Text(QStringView text) : m_utf8(text.toUtf8()) {}
+    Utf8Text(const char* utf8) : m_utf8(utf8) {}
+    // For bytes that are valid UTF-8 already (a JSON reader has checked them).
+    static Utf8Text fromUtf8(QByteArray utf8) {
+        Utf8Text text;
+        text.m_utf8 = std::move(utf8);
+        return text;
+    }
+
+    QString toString() const { return QString::fromUtf8(m_utf8); }
+    operator QString() const { return toString(); }
+    const QByteArray& utf8() const { return m_utf8; }
+    bool isEmpty() const { return m_utf8.isEmpty(); }
+
+    // Copies of one text compare by their data alone.
+    friend bool operator==(const Utf8Text& a, const Utf8Text& b) {
+        return (a.m_utf8.constData() == b.m_utf8.constData() && a.m_utf8.size() == b.m_utf8.size()) ||
+               a.m_utf8 == b.m_utf8;
+    }
+    friend bool operator==(const Utf8Text& a, const QString& b) { return a.toString() == b; }
+    friend bool operator==(const Utf8Text& a, QStringView b) { return QStringView(a.toString()) == b; }
+    friend bool operator==(const Utf8Text& a, const char* utf8) { return a.m_utf8 == utf8; }
+
+private:
+    QByteArray m_utf8;
+};
+
 // A reply kept inside a demo message. Fixed after creation.
 struct DemoReply {
     Q_GADGET
@@ -161,7 +197,7 @@ struct Message {
     Q_PROPERTY(QString sender READ displaySender)
     Q_PROPERTY(QString initials MEMBER initials)
     Q_PROPERTY(QString subject READ displaySubject)
-    Q_PROPERTY(QString body MEMBER body)
+    Q_PROPERTY(QString body READ bodyText)
     Q_PROPERTY(QString category READ displayCategory)
     Q_PROPERTY(SrgbColor color MEMBER color)
     Q_PROPERTY(bool unread MEMBER unread)
@@ -182,7 +218,8 @@ public:
     QString sender;
     QString initials;
     QString subject;
-    QString body;
+    // The whole body, attachments block included; `bodyText()` (or a QString conversion) reads it.
+    Utf8Text body;
     QString category;
     SrgbColor color;
     bool unread = false;
@@ -202,6 +239,7 @@ public:
     QString displaySender() const { return displayLine(sender); }
     QString displaySubject() const { return displayLine(subject); }
     QString displayCategory() const { return displayLine(category); }
+    QString bodyText() const { return body.toString(); }
     QString scopeRaw() const { return scope.rawValue; }
     QString kindRaw() const { return rawValue(kind); }
     QVariantList replyValues() const;

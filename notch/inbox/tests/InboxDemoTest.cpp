@@ -328,9 +328,10 @@ private slots:
         QCOMPARE(sample.color, systemPink);
         const QString lead = QStringLiteral(
             "Explore a fictional team: Overview, Inbox, and Insights.\n\n```tavrin-files-v1\n");
-        QVERIFY(sample.body.startsWith(lead));
-        QVERIFY(sample.body.endsWith(QStringLiteral("\n```")));
-        const QString json = sample.body.mid(lead.size(), sample.body.size() - lead.size() - 4);
+        const QString body = sample.bodyText();
+        QVERIFY(body.startsWith(lead));
+        QVERIFY(body.endsWith(QStringLiteral("\n```")));
+        const QString json = body.mid(lead.size(), body.size() - lead.size() - 4);
         QJsonParseError error;
         const QJsonDocument files = QJsonDocument::fromJson(json.toUtf8(), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);

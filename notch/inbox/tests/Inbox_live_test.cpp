@@ -123,7 +123,7 @@ private slots:
 
         QStringList secrets = {replyBody, QStringLiteral("\"ticket\""), QStringLiteral("ticket.")};
         for (const Message& each : inbox->messages()) {
-            for (const QString& text : {each.subject, each.body}) {
+            for (const QString& text : {each.subject, each.bodyText()}) {
                 if (text.size() >= 8)
                     secrets << text;
             }

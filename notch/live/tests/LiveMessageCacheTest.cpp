@@ -348,14 +348,14 @@ void LiveMessageCacheTest::unchangedMessagesAreNotDecodedAgain() {
     // A new buffer with the same message a (moved one place down) and a changed message b.
     const auto second = cache.decode(document({message("n", "new"), a, message("b", "two!")}));
     QVERIFY(second.ok());
-    QVERIFY(second.value().messages[1].body.constData() == first.value().messages[0].body.constData());
-    QVERIFY(second.value().messages[2].body.constData() != first.value().messages[1].body.constData());
+    QVERIFY(second.value().messages[1].body.utf8().constData() == first.value().messages[0].body.utf8().constData());
+    QVERIFY(second.value().messages[2].body.utf8().constData() != first.value().messages[1].body.utf8().constData());
     QCOMPARE(second.value().messages[2].body, "two!");
     // A failed document leaves the last good one as the one to compare with.
     QVERIFY(!cache.decode(document({a, "[]"})).ok());
     const auto third = cache.decode(document({a}));
     QVERIFY(third.ok());
-    QVERIFY(third.value().messages[0].body.constData() == first.value().messages[0].body.constData());
+    QVERIFY(third.value().messages[0].body.utf8().constData() == first.value().messages[0].body.utf8().constData());
 }
 
 QTEST_GUILESS_MAIN(LiveMessageCacheTest)
