@@ -21,14 +21,14 @@ Q_LOGGING_CATEGORY(lcViews, "tavrin.views", QtWarningMsg)
 
 using CreateView = QQuickItem* (*)(QQuickItem*, const QString&);
 
-// The browser library lives in the lib folder beside the executable's folder, in the build tree and in
-// an install.
+// The browser library lives in the lib folder beside the executable's folder in the build tree, and in
+// the app's private folder under it in an install.
 CreateView loadCreateView() {
     static CreateView create = []() -> CreateView {
         const QString appDir = QCoreApplication::applicationDirPath();
         const QStringList candidates = {
             appDir + QStringLiteral("/../lib/tavrin_webview"),
-            appDir + QStringLiteral("/../lib/tavrin-notch/tavrin_webview"),
+            appDir + QStringLiteral("/../lib/tavrin-notch/webview/tavrin_webview"),
             appDir + QStringLiteral("/tavrin_webview"),
         };
         for (const QString& candidate : candidates) {
