@@ -53,9 +53,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 
 AppDelegate::~AppDelegate() {
     willTerminate();
-    // The inbox's callbacks point back here; the panel's view reads the inbox until it is gone.
-    m_inbox->onHoverStateChange = nullptr;
-    m_inbox->onOpen = nullptr;
+    // The panel's view reads the inbox until it is gone.
     m_panel.reset();
     m_engine.reset();
 }
@@ -98,11 +96,7 @@ void AppDelegate::launch() {
         m_inbox->setReplyStatus(std::nullopt);
     });
 
-    QPointer<AppDelegate> self(this);
-    m_inbox->onHoverStateChange = [self] {
-        if (self)
-            self->scheduleHoverRefresh();
-    };
+    connect(m_inbox.get(), &Inbox::expandedChanged, this, &AppDelegate::scheduleHoverRefresh);
     // A compositing manager may come or go while the app runs; opening and closing are rare enough to
     // ask the display each time.
     connect(m_inbox.get(), &Inbox::expandedChanged, this, [this] {
@@ -138,11 +132,10 @@ void AppDelegate::launch() {
         m_demoArrival.start(m_options.demoArrivalDelay);
     }
 
-    QPointer<NotchPanel> panel(m_panel.get());
-    m_inbox->onOpen = [panel] {
-        if (panel)
-            panel->makeKey();
-    };
+    connect(m_inbox.get(), &Inbox::opened, this, [this] {
+        if (m_panel)
+            m_panel->makeKey();
+    });
 
     m_panel->setCompositing(X11Desktop::compositingActive());
     positionPanel();

@@ -5,6 +5,12 @@
 
 #include "LiveRecords.h"
 
+ArrivalTracker::ArrivalTracker(QObject* parent) : QObject(parent) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { setLit(false); });
+}
+
 std::optional<QUuid> ArrivalTracker::consume(const LiveSnapshot& snapshot) {
     const QStringList key{snapshot.account.origin, snapshot.account.provider, snapshot.account.id};
     QSet<QString> currentScopes;
@@ -47,4 +53,25 @@ std::optional<QUuid> ArrivalTracker::consumeSeen(const LiveSnapshot& snapshot) {
     for (const LiveScope& scope : snapshot.scopes)
         scopes.insert(scope.id);
     return std::nullopt;
+}
+
+void ArrivalTracker::setLatestID(std::optional<QUuid> id) {
+    if (latestID_ == id)
+        return;
+    latestID_ = id;
+    emit latestIDChanged();
+}
+
+void ArrivalTracker::setLit(bool lit) {
+    if (lit_ == lit)
+        return;
+    lit_ = lit;
+    emit litChanged();
+}
+
+void ArrivalTracker::begin(const QUuid& id) {
+    setLatestID(id);
+    setLit(true);
+    emit arrived();
+    timer_.start(period_);
 }

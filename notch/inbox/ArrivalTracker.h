@@ -3,18 +3,33 @@
 
 #pragma once
 
-// Remembers what earlier snapshots held, so that a refresh can tell a message that just arrived from one
-// that was there all along. A first snapshot, and the first after an account switch, report nothing.
+// Arrivals: which message just arrived, and the light the notch shows for a while after one.
+//
+// For the live link it remembers what earlier snapshots held, so that a refresh can tell a message that
+// just arrived from one that was there all along. A first snapshot, and the first after an account
+// switch, report nothing.
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
+#include <chrono>
 #include <optional>
 
 struct LiveSnapshot;
 
-struct ArrivalTracker {
+class ArrivalTracker : public QObject {
+    Q_OBJECT
+
+public:
+    // How long the light stays on after an arrival.
+    static constexpr std::chrono::milliseconds defaultPeriod{4000};
+
+    explicit ArrivalTracker(QObject* parent = nullptr);
+
+    // ---- What earlier snapshots held ----
     std::optional<QStringList> account; // origin, provider, id
     QSet<QString> seen;                 // wire message ids seen so far
     QSet<QString> scopes;               // scope ids seen so far
@@ -25,4 +40,28 @@ struct ArrivalTracker {
     // The same for a snapshot whose messages are exactly those of one consumed before, under the same
     // account: nothing in it can be new, so only its scopes are remembered.
     std::optional<QUuid> consumeSeen(const LiveSnapshot& snapshot);
+
+    // ---- The light ----
+    std::optional<QUuid> latestID() const { return latestID_; }
+    void setLatestID(std::optional<QUuid> id);
+    bool lit() const { return lit_; }
+    // The message arrived: it becomes the latest and the light goes on for the period; a later arrival
+    // restarts the period.
+    void begin(const QUuid& id);
+    std::chrono::milliseconds period() const { return period_; }
+    void setPeriod(std::chrono::milliseconds period) { period_ = period; }
+
+signals:
+    void latestIDChanged();
+    void litChanged();
+    // Emitted for every arrival, after the light went on.
+    void arrived();
+
+private:
+    void setLit(bool lit);
+
+    std::optional<QUuid> latestID_;
+    bool lit_ = false;
+    QTimer timer_;
+    std::chrono::milliseconds period_ = defaultPeriod;
 };

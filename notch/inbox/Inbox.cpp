@@ -3,6 +3,8 @@
 
 #include "Inbox.h"
 
+#include "InboxSource.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
@@ -36,20 +38,15 @@ bool openWithDesktop(const QUrl& url) {
 // ---- Construction ----------------------------------------------------------------------------------
 
 Inbox::Inbox(bool live, QObject* parent)
-    : QObject(parent), live_(live), store_(live ? MessageStore::Threads::replyChains : MessageStore::Threads::eachMessage),
-      loading_(live) {
+    : QObject(parent),
+      store_(live ? MessageStore::Threads::replyChains : MessageStore::Threads::eachMessage), loading_(live),
+      source_(live ? makeLiveSource(*this) : makeDemoSource(*this)) {
     scopeNames_.insert(InboxScope::personal(), QStringLiteral("Personal inbox"));
     scopeNames_.insert(InboxScope::demoTeam(), QStringLiteral("Launch crew"));
-    liveParts_.reset(createLiveParts());
-    if (live_) {
-        availableScopes_ = {InboxScope::personal()};
-    } else {
-        availableScopes_ = InboxScope::allCases();
-        store_.replace(samples());
-    }
-    arrivalTimer_.setSingleShot(true);
-    arrivalTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&arrivalTimer_, &QTimer::timeout, this, [this] { setArrival(false); });
+    source_->start();
+    connect(&arrivals_, &ArrivalTracker::latestIDChanged, this, &Inbox::latestArrivalIDChanged);
+    connect(&arrivals_, &ArrivalTracker::litChanged, this, &Inbox::arrivalChanged);
+    connect(&arrivals_, &ArrivalTracker::arrived, this, &Inbox::arrived);
     urlOpener_ = openWithDesktop;
     for (QObject* model :
          std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
@@ -65,7 +62,20 @@ Inbox::Inbox(bool live, QObject* parent)
 }
 
 Inbox::~Inbox() {
-    arrivalTimer_.stop();
+    // The source's callbacks and threads read the inbox: it goes first.
+    source_.reset();
+}
+
+bool Inbox::live() const {
+    return source_->live();
+}
+
+int Inbox::demoIndex() const {
+    return source_->demoIndex();
+}
+
+MessageContentCache& Inbox::contentCache() {
+    return source_->contentCache();
 }
 
 // ---- Plain setters ---------------------------------------------------------------------------------
@@ -108,8 +118,6 @@ void Inbox::setExpanded(bool expanded) {
     expanded_ = expanded;
     setGeometryProfile(NotchMotionProfile::entrance);
     emit expandedChanged();
-    if (onHoverStateChange)
-        onHoverStateChange();
 }
 
 void Inbox::setPinned(bool pinned) {
@@ -308,27 +316,7 @@ void Inbox::setServiceOrigin(std::optional<QString> origin) {
     serviceOrigin_ = std::move(origin);
 }
 
-void Inbox::setLatestArrivalID(std::optional<QUuid> id) {
-    if (latestArrivalID_ == id)
-        return;
-    latestArrivalID_ = id;
-    emit latestArrivalIDChanged();
-}
-
-void Inbox::setArrival(bool arrival) {
-    if (arrival_ == arrival)
-        return;
-    arrival_ = arrival;
-    emit arrivalChanged();
-}
-
-void Inbox::setDemoIndex(int index) {
-    if (demoIndex_ == index)
-        return;
-    demoIndex_ = index;
-    emit demoIndexChanged();
-}
-
+// ---- Threads and replies as the reader shows them ---------------------------------------------
 
 bool Inbox::hasUnsentDrafts() const {
     return outbox_.hasUnsentDrafts();
@@ -380,18 +368,9 @@ bool Inbox::updateFirstMessage(const QUuid& id, const std::function<bool(Message
 
 void Inbox::select(const Message& message) {
     const Batch batch(*this);
-    if (live_)
-        mutate(QString(readOperation), message);
     setSelectedID(message.id);
     setReaderTucked(canResizeReader() && focusedIDs_.contains(message.id));
-    if (!live_) {
-        updateFirstMessage(message.id, [](Message& stored) {
-            if (!stored.unread)
-                return false;
-            stored.unread = false;
-            return true;
-        });
-    }
+    source_->markRead(message);
     setPinned(true);
     open();
 }
@@ -408,8 +387,7 @@ void Inbox::switchScope(const InboxScope& scope) {
 
 void Inbox::open() {
     setExpanded(true);
-    if (onOpen)
-        onOpen();
+    emit opened();
 }
 
 void Inbox::close() {
@@ -463,51 +441,7 @@ void Inbox::toggleFocus(const Message& message) {
     const bool focused = focusedIDs_.contains(stored->id);
     if (!focused && canResizeReader())
         setReaderTucked(true);
-    if (live_) {
-        mutate(focused ? QString(unfocusOperation) : QString(focusOperation), *stored);
-        return;
-    }
-    QList<QUuid> order = focusOrder_;
-    order.removeAll(stored->id);
-    if (focused) {
-        setFocus(std::move(order));
-        return;
-    }
-    order.prepend(stored->id);
-    setFocus(std::move(order));
-    setFocusHoldsOpen(true);
-    setPinned(true);
-    open();
-}
-
-void Inbox::mutate(const QString& operation, const Message& message) {
-    if (!hasText(message.remoteID) || !message.released)
-        return;
-    const Batch batch(*this);
-    QList<Message> targets;
-    if (operation == readOperation) {
-        for (const Message& member : members(message)) {
-            if (member.unread)
-                targets.append(member);
-        }
-    } else {
-        targets.append(message);
-    }
-    QList<LocalChange> queued;
-    for (const Message& target : targets) {
-        if (hasText(target.remoteID))
-            queued.append(LocalChange{operation, target.id, *target.remoteID});
-    }
-    if (!queue_.enqueue(queued))
-        return;
-    projectChanges();
-    if (operation == focusOperation) {
-        setFocusHoldsOpen(true);
-        setPinned(true);
-        open();
-    }
-    if (queue_.beginDraining())
-        startDrain();
+    source_->toggleFocus(*stored, focused);
 }
 
 void Inbox::projectChanges() {
@@ -519,8 +453,7 @@ void Inbox::projectChanges() {
 }
 
 void Inbox::sendReply(const Message& message) {
-    if (live_)
-        sendReplyLive(message);
+    source_->sendReply(message);
 }
 
 void Inbox::confirmReply(const QUuid& id, const QString& serverID, const QString& status) {
@@ -529,21 +462,23 @@ void Inbox::confirmReply(const QUuid& id, const QString& serverID, const QString
 }
 
 void Inbox::refresh() {
-    if (live_)
-        refreshLive();
+    source_->refresh();
 }
 
 void Inbox::startSync() {
-    if (live_)
-        startSyncLive();
+    source_->startSync();
 }
 
-void Inbox::beginArrival(const QUuid& id) {
-    setLatestArrivalID(id);
-    setArrival(true);
-    if (onArrival)
-        onArrival();
-    arrivalTimer_.start(arrivalPeriod_);
+void Inbox::simulate(std::optional<InboxScope> target) {
+    source_->simulate(std::move(target));
+}
+
+void Inbox::addDemoReply(const QUuid& id, const QString& body) {
+    source_->addDemoReply(id, body);
+}
+
+void Inbox::setTeamLabel(const QString& label, const QUuid& id) {
+    source_->setTeamLabel(label, id);
 }
 
 // ---- Geometry and other seams ----------------------------------------------------------------------
@@ -579,7 +514,15 @@ void Inbox::setUrlOpener(UrlOpener opener) {
 }
 
 void Inbox::setArrivalPeriod(std::chrono::milliseconds period) {
-    arrivalPeriod_ = period;
+    arrivals_.setPeriod(period);
+}
+
+void Inbox::setSyncRetryDelay(std::chrono::milliseconds delay) {
+    source_->setSyncRetryDelay(delay);
+}
+
+void Inbox::setToolTimeout(std::chrono::milliseconds timeout) {
+    source_->setToolTimeout(timeout);
 }
 
 // ---- QML forms -------------------------------------------------------------------------------------

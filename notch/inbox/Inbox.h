@@ -17,6 +17,7 @@
 #include "InboxListModels.h"
 #include "InboxRecords.h"
 #include "MessageListModel.h"
+#include "ArrivalTracker.h"
 #include "ChangeQueue.h"
 #include "MessageStore.h"
 #include "ReplyOutbox.h"
@@ -28,7 +29,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -42,12 +42,8 @@
 
 struct LiveSnapshot;
 class MessageContentCache;
-// The live link's connections, message cache, arrival tracker and sync task. Defined by the live link
-// (InboxLive*.cpp); the inbox only holds it, in both modes, and releases it first when it goes away.
-struct InboxLiveParts;
-struct InboxLivePartsDeleter {
-    void operator()(InboxLiveParts* parts) const;
-};
+// Where messages come from and changes go: the demo data or the live link (InboxSource.h).
+class InboxSource;
 
 // What a saved local change produced: the bytes the service command printed, or why it failed.
 struct InboxCommandOutcome {
@@ -125,7 +121,7 @@ class Inbox : public QObject {
 
 public:
     // How long `arrival` stays on after an arrival.
-    static constexpr std::chrono::milliseconds defaultArrivalPeriod{4000};
+    static constexpr std::chrono::milliseconds defaultArrivalPeriod = ArrivalTracker::defaultPeriod;
     // Status line of a reply the service holds for review.
     static inline const QString& awaitingReviewStatus = ReplyOutbox::awaitingReviewStatus;
 
@@ -133,7 +129,6 @@ public:
     static inline const QString noWebOpenerError =
         QStringLiteral("Can’t open Tavrin: no program to open web addresses was found (xdg-open).");
 
-    using Callback = std::function<void()>;
     // Opens an address in the default browser; answers whether it was handed on.
     using UrlOpener = std::function<bool(const QUrl&)>;
     // Saves one local change instead of the service command (tests); must call `done` exactly once, on
@@ -160,7 +155,7 @@ public:
     static QByteArray teamPulsePage();
 
     // ---- Observable state ----
-    bool live() const { return live_; }
+    bool live() const;
 
     const QList<Message>& messages() const { return store_.messages(); }
     // The messages with their thread index.
@@ -204,11 +199,6 @@ public:
     bool hasNotch() const { return hasNotch_; }
     void setHasNotch(bool hasNotch);
 
-    // Installed by the application shell; called as their names say.
-    Callback onHoverStateChange;
-    Callback onOpen;
-    Callback onArrival;
-
     // ---- Read/focus queue, replies, refresh ----
     const std::optional<QString>& actionError() const { return actionError_; }
     void setActionError(std::optional<QString> error);
@@ -231,9 +221,9 @@ public:
     void setAccountID(std::optional<QString> id);
     const std::optional<QString>& serviceOrigin() const { return serviceOrigin_; }
     void setServiceOrigin(std::optional<QString> origin);
-    std::optional<QUuid> latestArrivalID() const { return latestArrivalID_; }
-    bool arrival() const { return arrival_; }
-    int demoIndex() const { return demoIndex_; }
+    std::optional<QUuid> latestArrivalID() const { return arrivals_.latestID(); }
+    bool arrival() const { return arrivals_.lit(); }
+    int demoIndex() const;
 
     // Queued local changes, oldest first; only the first is ever being saved.
     const QList<LocalChange>& changes() const { return queue_.changes(); }
@@ -302,7 +292,7 @@ public:
     Q_INVOKABLE void refresh();
     // Starts the sync loop once. Does nothing in demo mode.
     Q_INVOKABLE void startSync();
-    // Applies a decoded snapshot (live link).
+    // Applies a decoded snapshot (live link). Does nothing in demo mode.
     void apply(const LiveSnapshot& snapshot);
     // Parsed message content shared with the views; emptied when the account changes or a refresh fails.
     MessageContentCache& contentCache();
@@ -326,7 +316,7 @@ public:
     // ---- Seams ----
     void setUrlOpener(UrlOpener opener);
     void setArrivalPeriod(std::chrono::milliseconds period);
-    std::chrono::milliseconds arrivalPeriod() const { return arrivalPeriod_; }
+    std::chrono::milliseconds arrivalPeriod() const { return arrivals_.period(); }
     // The sync loop waits this long after a failed sync stream before it subscribes again.
     static constexpr std::chrono::milliseconds defaultSyncRetryDelay{30'000};
     void setSyncRetryDelay(std::chrono::milliseconds delay);
@@ -376,7 +366,7 @@ public:
     QString replyStatusText() const { return outbox_.replyStatus().value_or(QString()); }
     QString connectionErrorText() const { return connectionError_.value_or(QString()); }
     QString latestArrivalIDText() const {
-        return latestArrivalID_ ? uuidString(*latestArrivalID_) : QString();
+        return arrivals_.latestID() ? uuidString(*arrivals_.latestID()) : QString();
     }
     QVariant selectedValue() const;
     QString personalScopeText() const { return QString(personalScopeRaw); }
@@ -414,6 +404,10 @@ signals:
     void latestArrivalIDChanged();
     void arrivalChanged();
     void demoIndexChanged();
+    // Every `open`, also of an open notch (the shell gives the panel the keyboard).
+    void opened();
+    // A message arrived; `latestArrivalID` names it and `arrival` is on.
+    void arrived();
     // A refresh has ended: applied, failed or dropped as out of date.
     void refreshFinished();
     // An input of the list, the counts, the labels or the scope order changed; the models and the counts
@@ -473,28 +467,17 @@ private:
     void updateProfileAfterShapeChange();
     void setScope(const InboxScope& scope);
     void setFocus(QList<QUuid> order);
-    void setLatestArrivalID(std::optional<QUuid> id);
-    void setArrival(bool arrival);
-    void setDemoIndex(int index);
-    // Lights the notch for the arrival period; a later arrival restarts the period.
-    void beginArrival(const QUuid& id);
-    // Queues a read or focus change and starts the drain (live mode).
-    void mutate(const QString& operation, const Message& message);
     // Rebuilds the on-screen read and focus state: confirmed state plus every queued change.
     void projectChanges();
     bool updateFirstMessage(const QUuid& id, const std::function<bool(Message&)>& change);
 
-    // ---- Defined in InboxLive.cpp (the live link fills these) ----
-    InboxLiveParts* createLiveParts();
-    // Starts the drain task; `drainingChanges` is already true.
-    void startDrain();
-    void refreshLive();
-    // `apply` with the messages already converted (on the snapshot connection's thread).
+    // `apply` with the messages already converted (on the snapshot connection's thread). InboxLive.cpp.
     void applyConverted(const LiveSnapshot& snapshot, QList<Message> converted);
-    void startSyncLive();
-    void sendReplyLive(const Message& message);
 
-    const bool live_;
+    // The two sources write the inbox's state through its own setters.
+    friend class DemoSource;
+    friend class LiveSource;
+
     MessageStore store_;
     bool expanded_ = false;
     bool pinned_ = false;
@@ -524,17 +507,11 @@ private:
     ReplyOutbox outbox_;
 
     // Refresh and arrivals.
-    bool refreshInFlight_ = false;
-    bool refreshPending_ = false;
     bool loading_;
     std::optional<QString> connectionError_;
     std::optional<QString> accountID_;
     std::optional<QString> serviceOrigin_;
-    std::optional<QUuid> latestArrivalID_;
-    bool arrival_ = false;
-    QTimer arrivalTimer_; // the arrival task
-    std::chrono::milliseconds arrivalPeriod_ = defaultArrivalPeriod;
-    int demoIndex_ = 0;
+    ArrivalTracker arrivals_;
 
     std::optional<QSizeF> cachedReaderSize_;
     std::function<bool()> readerResizeRule_;
@@ -552,5 +529,6 @@ private:
     QVariantMap scopeLabelColors_;
     QString selectedThreadKey_;
     bool canResizeReaderNow_ = false;
-    std::unique_ptr<InboxLiveParts, InboxLivePartsDeleter> liveParts_;
+    // Last, so that it goes first: its callbacks and threads read the state above.
+    std::unique_ptr<InboxSource> source_;
 };

@@ -4,6 +4,7 @@
 // The built-in demo inbox: nothing here is fetched, saved or sent.
 
 #include "Inbox.h"
+#include "InboxSource.h"
 
 #include <cstddef>
 
@@ -256,15 +257,73 @@ const Message& Inbox::visualizationSample() {
     return sample;
 }
 
-// ---- Demo-only commands ----------------------------------------------------------------------------
+// ---- The demo source --------------------------------------------------------------------------------
 
-void Inbox::simulate(std::optional<InboxScope> target) {
-    const Batch batch(*this);
-    if (live_)
+// Reads, focus and replies stay on this machine; arrivals are simulated.
+class DemoSource final : public InboxSource {
+public:
+    using InboxSource::InboxSource;
+
+    bool live() const override { return false; }
+    void start() override;
+    void markRead(const Message& message) override;
+    void toggleFocus(const Message& message, bool focused) override;
+    void simulate(std::optional<InboxScope> target) override;
+    void addDemoReply(const QUuid& id, const QString& body) override;
+    void setTeamLabel(const QString& label, const QUuid& id) override;
+    int demoIndex() const override { return demoIndex_; }
+    QList<Message> labelSamples() const override { return Inbox::samples(); }
+
+private:
+    void setDemoIndex(int index);
+
+    int demoIndex_ = 0;
+};
+
+std::unique_ptr<InboxSource> makeDemoSource(Inbox& inbox) {
+    return std::make_unique<DemoSource>(inbox);
+}
+
+void DemoSource::start() {
+    inbox_.availableScopes_ = InboxScope::allCases();
+    inbox_.store_.replace(Inbox::samples());
+}
+
+void DemoSource::setDemoIndex(int index) {
+    if (demoIndex_ == index)
         return;
-    const InboxScope scope = target ? *target : scope_;
+    demoIndex_ = index;
+    emit inbox_.demoIndexChanged();
+}
+
+void DemoSource::markRead(const Message& message) {
+    inbox_.updateFirstMessage(message.id, [](Message& stored) {
+        if (!stored.unread)
+            return false;
+        stored.unread = false;
+        return true;
+    });
+}
+
+void DemoSource::toggleFocus(const Message& message, bool focused) {
+    QList<QUuid> order = inbox_.focusOrder();
+    order.removeAll(message.id);
+    if (focused) {
+        inbox_.setFocus(std::move(order));
+        return;
+    }
+    order.prepend(message.id);
+    inbox_.setFocus(std::move(order));
+    inbox_.setFocusHoldsOpen(true);
+    inbox_.setPinned(true);
+    inbox_.open();
+}
+
+void DemoSource::simulate(std::optional<InboxScope> target) {
+    const Inbox::Batch batch(inbox_);
+    const InboxScope scope = target ? *target : inbox_.scope();
     const bool personal = scope.isPersonal();
-    const Message& sample = arrivals()[demoIndex_ % 2];
+    const Message& sample = Inbox::arrivals()[demoIndex_ % 2];
 
     Message arrived;
     arrived.id = QUuid::createUuid();
@@ -285,62 +344,60 @@ void Inbox::simulate(std::optional<InboxScope> target) {
     arrived.senderAccountID = QStringLiteral("demo-owen");
     arrived.released = true;
 
-    QList<Message> updated = store_.messages();
+    QList<Message> updated = inbox_.messages();
     updated.prepend(std::move(arrived));
-    setMessages(std::move(updated));
-    const QUuid newest = store_.at(0).id;
+    inbox_.setMessages(std::move(updated));
+    const QUuid newest = inbox_.store_.at(0).id;
     // The newest id is in place before the count moves, so a view that follows the count sees it.
-    setLatestArrivalID(newest);
+    inbox_.arrivals_.setLatestID(newest);
     setDemoIndex(demoIndex_ + 1);
-    beginArrival(newest);
+    inbox_.arrivals_.begin(newest);
 }
 
-void Inbox::addDemoReply(const QUuid& id, const QString& body) {
-    const Batch batch(*this);
-    if (live_)
-        return;
+void DemoSource::addDemoReply(const QUuid& id, const QString& body) {
+    const Inbox::Batch batch(inbox_);
+    MessageStore& store = inbox_.store_;
     const QString trimmed = body.trimmed();
     if (trimmed.isEmpty())
         return;
-    for (qsizetype i = 0; i < store_.size(); ++i) {
-        const Message& message = store_.at(i);
+    for (qsizetype i = 0; i < store.size(); ++i) {
+        const Message& message = store.at(i);
         if (message.id != id || message.scope != InboxScope::demoTeam() ||
             message.kind != ConversationKind::direct)
             continue;
         if (!message.released)
             return;
-        store_.update(i, [&](Message& stored) {
+        store.update(i, [&](Message& stored) {
             stored.replies.append(demoReply(QString(ownSender), trimmed));
             return true;
         });
-        messagesWritten();
+        inbox_.messagesWritten();
         return;
     }
 }
 
-void Inbox::setTeamLabel(const QString& label, const QUuid& id) {
-    const Batch batch(*this);
-    if (live_)
-        return;
+void DemoSource::setTeamLabel(const QString& label, const QUuid& id) {
+    const Inbox::Batch batch(inbox_);
+    MessageStore& store = inbox_.store_;
     const InboxScope team = InboxScope::demoTeam();
     bool teamLabel = false;
-    for (const Message& sample : samples()) {
+    for (const Message& sample : Inbox::samples()) {
         if (sample.scope == team && sample.category == label)
             teamLabel = true;
     }
     if (!teamLabel)
         return;
-    for (qsizetype i = 0; i < store_.size(); ++i) {
-        if (store_.at(i).id != id || store_.at(i).scope != team)
+    for (qsizetype i = 0; i < store.size(); ++i) {
+        if (store.at(i).id != id || store.at(i).scope != team)
             continue;
-        const bool changed = store_.update(i, [&](Message& stored) {
+        const bool changed = store.update(i, [&](Message& stored) {
             if (stored.category == label)
                 return false;
             stored.category = label;
             return true;
         });
         if (changed)
-            messagesWritten();
+            inbox_.messagesWritten();
         return;
     }
 }

@@ -5,6 +5,8 @@
 
 #include "Inbox.h"
 
+#include "InboxSource.h"
+
 #include "SearchFolding.h"
 
 #include <QRegularExpression>
@@ -107,7 +109,8 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
             ordered.push_back(i);
     }
 
-    if (!live_)
+    // Demo messages are threads of their own; live threads show as one card.
+    if (store_.threads() == MessageStore::Threads::eachMessage)
         return ordered;
 
     std::vector<qsizetype> rows;
@@ -196,10 +199,8 @@ QStringList Inbox::labels() const {
             result.append(message.category);
         }
     };
-    if (!live_) {
-        for (const Message& sample : samples())
-            take(sample);
-    }
+    for (const Message& sample : source_->labelSamples())
+        take(sample);
     for (const Message& message : messages())
         take(message);
     std::sort(result.begin(), result.end());
@@ -332,7 +333,7 @@ void Inbox::syncModels() {
     labelModel_.setRows(std::move(labelRows));
 
     const std::optional<Message> chosen = selected();
-    if (live_ && chosen) {
+    if (store_.threads() == MessageStore::Threads::replyChains && chosen) {
         readerRowModel_.setRows(replyRows(*chosen, true));
         conversationRowModel_.setRows(replyRows(*chosen, false));
     } else {

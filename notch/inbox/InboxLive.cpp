@@ -3,6 +3,7 @@
 
 #include "ArrivalTracker.h"
 #include "Inbox.h"
+#include "InboxSource.h"
 #include "InboxLogging.h"
 #include "LiveInboxConnection.h"
 #include "LiveMessageCache.h"
@@ -22,16 +23,40 @@
 #include <utility>
 
 // The live link of the inbox: four connections so that a slow snapshot never holds up a read mark, a
-// reply or the sync socket; the message cache; what earlier snapshots held; and the sync loop. A demo
-// inbox never reaches the service and gets no connections.
-struct InboxLiveParts {
+// reply or the sync socket; the message cache; and the sync loop. Callbacks run on the main thread in the
+// inbox's context, so none outlives it.
+class LiveSource final : public InboxSource {
+public:
+    explicit LiveSource(Inbox& inbox) : InboxSource(inbox) { retryTimer.setSingleShot(true); }
+    ~LiveSource() override {
+        retryTimer.stop();
+        stream.cancel();
+    }
+
+    bool live() const override { return true; }
+    void start() override;
+    void markRead(const Message& message) override;
+    void toggleFocus(const Message& message, bool focused) override;
+    void sendReply(const Message& message) override;
+    void refresh() override;
+    void startSync() override;
+    std::optional<QList<Message>> convert(const LiveSnapshot& snapshot) override;
+    void setSyncRetryDelay(std::chrono::milliseconds delay) override { retryDelay = delay; }
+    void setToolTimeout(std::chrono::milliseconds timeout) override;
+
+private:
+    // Queues a read or focus change and starts saving the queue.
+    void queue(const QString& operation, const Message& message);
+    // Saves the first queued change, then the next, until the queue is empty.
+    void drain();
+
     struct Connections {
         LiveInboxConnection connection;             // "snapshot"
         LiveInboxConnection mutationConnection;     // "read", "focus", "unfocus"
         LiveInboxConnection replyConnection;        // "reply"
         LiveInboxConnection subscriptionConnection; // "subscriptions" and the sync sockets
     };
-    std::unique_ptr<Connections> connections;
+    Connections connections;
     // Each snapshot is decoded and converted on the snapshot connection's thread, so that the main thread
     // only applies the result. The cache is shared with that thread; the lock covers the rare calls made
     // on the main thread (a direct `apply`, the reset after a failed refresh).
@@ -40,8 +65,9 @@ struct InboxLiveParts {
         LiveMessageCache messageCache;
     };
     std::shared_ptr<Conversion> conversion = std::make_shared<Conversion>();
-    MessageContentCache contentCache;
-    ArrivalTracker arrivalTracker;
+
+    bool refreshInFlight = false;
+    bool refreshPending = false;
 
     // The sync loop: started once, then alternating between a refresh and a sync-socket stream.
     bool syncStarted = false;
@@ -49,15 +75,10 @@ struct InboxLiveParts {
     QTimer retryTimer;
     std::chrono::milliseconds retryDelay = Inbox::defaultSyncRetryDelay;
     std::function<void()> syncPass;
-
-    ~InboxLiveParts() {
-        retryTimer.stop();
-        stream.cancel();
-    }
 };
 
-void InboxLivePartsDeleter::operator()(InboxLiveParts* parts) const {
-    delete parts;
+std::unique_ptr<InboxSource> makeLiveSource(Inbox& inbox) {
+    return std::make_unique<LiveSource>(inbox);
 }
 
 namespace {
@@ -67,48 +88,66 @@ bool hasText(const std::optional<QString>& text) {
     return text.has_value() && !text->isEmpty();
 }
 
-// Parsed content of another account's or a failed snapshot's messages is not kept.
-void emptyContentCache(InboxLiveParts* parts) {
-    if (parts)
-        parts->contentCache = MessageContentCache();
-}
-
 } // namespace
 
-MessageContentCache& Inbox::contentCache() {
-    return liveParts_->contentCache;
+void LiveSource::start() {
+    inbox_.availableScopes_ = {InboxScope::personal()};
 }
 
-InboxLiveParts* Inbox::createLiveParts() {
-    auto* parts = new InboxLiveParts;
-    parts->retryTimer.setSingleShot(true);
-    if (live_)
-        parts->connections = std::make_unique<InboxLiveParts::Connections>();
-    return parts;
-}
-
-void Inbox::setSyncRetryDelay(std::chrono::milliseconds delay) {
-    if (liveParts_)
-        liveParts_->retryDelay = delay;
-}
-
-void Inbox::setToolTimeout(std::chrono::milliseconds timeout) {
-    if (!liveParts_ || !liveParts_->connections)
-        return;
-    auto& c = *liveParts_->connections;
+void LiveSource::setToolTimeout(std::chrono::milliseconds timeout) {
+    auto& c = connections;
     for (auto* each : {&c.connection, &c.mutationConnection, &c.replyConnection, &c.subscriptionConnection})
         each->setWatchdogInterval(timeout);
 }
 
 // ---- Read and focus changes ------------------------------------------------------------------------
 
-void Inbox::startDrain() {
-    const std::optional<LocalChange> next = queue_.next();
+void LiveSource::markRead(const Message& message) {
+    queue(QString(readOperation), message);
+}
+
+void LiveSource::toggleFocus(const Message& message, bool focused) {
+    queue(focused ? QString(unfocusOperation) : QString(focusOperation), message);
+}
+
+void LiveSource::queue(const QString& operation, const Message& message) {
+    if (!hasText(message.remoteID) || !message.released)
+        return;
+    const Inbox::Batch batch(inbox_);
+    QList<Message> targets;
+    if (operation == readOperation) {
+        for (const Message& member : inbox_.members(message)) {
+            if (member.unread)
+                targets.append(member);
+        }
+    } else {
+        targets.append(message);
+    }
+    QList<LocalChange> queued;
+    for (const Message& target : targets) {
+        if (hasText(target.remoteID))
+            queued.append(LocalChange{operation, target.id, *target.remoteID});
+    }
+    if (!inbox_.queue_.enqueue(queued))
+        return;
+    inbox_.projectChanges();
+    if (operation == focusOperation) {
+        inbox_.setFocusHoldsOpen(true);
+        inbox_.setPinned(true);
+        inbox_.open();
+    }
+    if (inbox_.queue_.beginDraining())
+        drain();
+}
+
+void LiveSource::drain() {
+    const std::optional<LocalChange> next = inbox_.queue_.next();
     if (!next)
         return;
     const LocalChange change = *next;
     auto finish = [this, change](InboxCommandOutcome outcome) {
-        const Batch batch(*this);
+        Inbox& inbox = inbox_;
+        const Inbox::Batch batch(inbox);
         std::optional<QString> failure;
         bool saved = false;
         if (!outcome.bytes) {
@@ -117,25 +156,25 @@ void Inbox::startDrain() {
             const Result<LiveMutationResult> decoded = LiveMutationResult::decode(*outcome.bytes);
             if (!decoded) {
                 failure = decoded.failure().message;
-            } else if (!decoded->saved || decoded->id != change.remoteID || !hasText(accountID_) ||
-                       decoded->account.id != *accountID_) {
+            } else if (!decoded->saved || decoded->id != change.remoteID || !hasText(inbox.accountID()) ||
+                       decoded->account.id != *inbox.accountID()) {
                 failure = QStringLiteral("Could not confirm the saved change.");
             } else {
                 saved = true;
             }
         }
         if (failure)
-            setActionError(*failure);
-        queue_.finishFirst(change, saved);
-        projectChanges();
-        startDrain();
+            inbox.setActionError(*failure);
+        inbox.queue_.finishFirst(change, saved);
+        inbox.projectChanges();
+        drain();
     };
-    if (saveLocalChange) {
-        saveLocalChange(change.operation, change.remoteID, std::move(finish));
+    if (inbox_.saveLocalChange) {
+        inbox_.saveLocalChange(change.operation, change.remoteID, std::move(finish));
         return;
     }
-    liveParts_->connections->mutationConnection.submit(
-        LiveCommand{change.operation, change.remoteID, std::nullopt, {}}, this,
+    connections.mutationConnection.submit(
+        LiveCommand{change.operation, change.remoteID, std::nullopt, {}}, &inbox_,
         [finish = std::move(finish)](Result<QByteArray> result) {
             if (result)
                 finish(InboxCommandOutcome{std::move(*result), QString()});
@@ -146,22 +185,23 @@ void Inbox::startDrain() {
 
 // ---- Replies ---------------------------------------------------------------------------------------
 
-void Inbox::sendReplyLive(const Message& message) {
-    if (!hasText(message.remoteID) || !hasText(accountID_))
+void LiveSource::sendReply(const Message& message) {
+    const std::optional<QString>& accountID = inbox_.accountID();
+    if (!hasText(message.remoteID) || !hasText(accountID))
         return;
-    const Batch batch(*this);
-    const std::optional<PendingReply> pending = outbox_.beginSend(threadKey(message));
+    const Inbox::Batch batch(inbox_);
+    const std::optional<PendingReply> pending = inbox_.outbox_.beginSend(inbox_.threadKey(message));
     if (!pending)
         return;
-    setActionError(std::nullopt);
+    inbox_.setActionError(std::nullopt);
 
     const QStringList arguments =
-        TavrinToolContract::replyArguments(*accountID_, message.scope.isPersonal(), message.senderAccountID,
+        TavrinToolContract::replyArguments(*accountID, message.scope.isPersonal(), message.senderAccountID,
                                            message.conversationID, message.serverMessageID);
     LiveCommand command{TavrinToolContract::reply.toString(), *message.remoteID, pending->body, arguments};
-    liveParts_->connections->replyConnection.submit(
-        std::move(command), this, [this, sent = *pending](Result<QByteArray> output) {
-            const Batch batch(*this);
+    connections.replyConnection.submit(
+        std::move(command), &inbox_, [this, sent = *pending](Result<QByteArray> output) {
+            const Inbox::Batch batch(inbox_);
             QString failure;
             if (!output) {
                 failure = output.message();
@@ -169,15 +209,15 @@ void Inbox::sendReplyLive(const Message& message) {
                 failure = confirmed.failure().message;
             } else if (confirmed->status == QLatin1String("released") ||
                        confirmed->status == QLatin1String("quarantined")) {
-                confirmReply(sent.id, confirmed->id, confirmed->status);
-                QTimer::singleShot(0, this, [this] { refresh(); });
+                inbox_.confirmReply(sent.id, confirmed->id, confirmed->status);
+                QTimer::singleShot(0, &inbox_, [this] { refresh(); });
                 return;
             } else {
                 failure = QStringLiteral("The service rejected this reply.");
             }
 
-            outbox_.restore(sent);
-            setActionError(
+            inbox_.outbox_.restore(sent);
+            inbox_.setActionError(
                 QStringLiteral("Could not confirm sending. Check the conversation before trying again. ") +
                 failure);
         });
@@ -185,17 +225,15 @@ void Inbox::sendReplyLive(const Message& message) {
 
 // ---- Refresh and the sync loop ---------------------------------------------------------------------
 
-void Inbox::refreshLive() {
-    if (!liveParts_ || !liveParts_->connections)
+void LiveSource::refresh() {
+    if (!inbox_.queue_.isEmpty())
         return;
-    if (!queue_.isEmpty())
-        return;
-    if (refreshInFlight_) {
-        refreshPending_ = true;
+    if (refreshInFlight) {
+        refreshPending = true;
         return;
     }
-    refreshInFlight_ = true;
-    const int requestedAt = queue_.revision();
+    refreshInFlight = true;
+    const int requestedAt = inbox_.queue_.revision();
     LiveCommand command{TavrinToolContract::snapshot.toString(), std::nullopt, std::nullopt, {}};
 
     struct Converted {
@@ -206,8 +244,9 @@ void Inbox::refreshLive() {
     QElapsedTimer clock;
     clock.start();
     auto finish = [this, requestedAt, clock](Result<Converted> converted) {
-        const Batch batch(*this);
-        if (queue_.revision() == requestedAt) {
+        Inbox& inbox = inbox_;
+        const Inbox::Batch batch(inbox);
+        if (inbox.queue_.revision() == requestedAt) {
             if (converted) {
                 qCDebug(lcInbox).nospace().noquote()
                     << "refresh: " << converted->messages.size() << " messages in "
@@ -215,24 +254,24 @@ void Inbox::refreshLive() {
                     << clock.elapsed() << " ms";
                 QElapsedTimer applying;
                 applying.start();
-                applyConverted(converted->snapshot, std::move(converted->messages));
+                inbox.applyConverted(converted->snapshot, std::move(converted->messages));
                 qCDebug(lcInbox).nospace().noquote() << "refresh applied in " << applying.elapsed() << " ms";
             } else {
                 // The text is the tool's; its domain and code say enough here.
                 qCDebug(lcInbox).nospace().noquote()
                     << "refresh failed after " << clock.elapsed() << " ms: " << converted.failure().domain
                     << " " << converted.failure().code;
-                setMessages({});
+                inbox.setMessages({});
                 {
-                    const std::lock_guard lock(liveParts_->conversion->lock);
-                    liveParts_->conversion->messageCache.reset();
+                    const std::lock_guard lock(conversion->lock);
+                    conversion->messageCache.reset();
                 }
-                emptyContentCache(liveParts_.get());
-                setFocus({});
-                setSelectedID(std::nullopt);
-                setConnectionError(converted.failure().message);
+                emptyContentCache();
+                inbox.setFocus({});
+                inbox.setSelectedID(std::nullopt);
+                inbox.setConnectionError(converted.failure().message);
             }
-            setLoading(false);
+            inbox.setLoading(false);
         } else {
             qCDebug(lcInbox).noquote() << "refresh outdated by a local change, not applied";
         }
@@ -240,23 +279,23 @@ void Inbox::refreshLive() {
         // A large refresh frees about as much as it allocates, on both threads: the freed pages go back
         // to the system, on the connection's thread, instead of keeping the largest refresh's worth
         // resident.
-        liveParts_->connections->connection.post([] { malloc_trim(0); });
+        connections.connection.post([] { malloc_trim(0); });
 #endif
-        refreshInFlight_ = false;
-        if (refreshPending_) {
-            refreshPending_ = false;
-            QTimer::singleShot(0, this, [this] { refresh(); });
+        refreshInFlight = false;
+        if (refreshPending) {
+            refreshPending = false;
+            QTimer::singleShot(0, &inbox, [this] { refresh(); });
         }
-        emit refreshFinished();
+        emit inbox.refreshFinished();
     };
 
     // On the connection's thread: run the tool, decode and convert. Converting ahead of the revision
     // check is safe: the cache only remembers conversions, and a conversion depends on its record alone.
     // The result comes back through the connection, which outlives its thread; the inbox is checked
     // on the main thread.
-    LiveInboxConnection& connection = liveParts_->connections->connection;
-    connection.post([&connection, command = std::move(command), conversion = liveParts_->conversion,
-                     target = QPointer<Inbox>(this), finish = std::move(finish)]() mutable {
+    LiveInboxConnection& connection = connections.connection;
+    connection.post([&connection, command = std::move(command), conversion = conversion,
+                     target = QPointer<Inbox>(&inbox_), finish = std::move(finish)]() mutable {
         Result<QByteArray> output = connection.run(command);
         Result<Converted> converted = Failure::tavrin(QString());
         {
@@ -281,18 +320,17 @@ void Inbox::refreshLive() {
     });
 }
 
-void Inbox::startSyncLive() {
-    InboxLiveParts* parts = liveParts_.get();
-    if (!parts || !parts->connections || parts->syncStarted)
+void LiveSource::startSync() {
+    if (syncStarted)
         return;
-    parts->syncStarted = true;
+    syncStarted = true;
 
     // Called on the sync socket's thread. The hint is handled once the refresh has been asked for on the
     // main thread (started, or marked as the follow-up of the one in flight), not when that refresh ends:
     // a burst of hints then collapses into one follow-up instead of one full snapshot per hint.
     auto handler = [this](std::function<void()> completion) {
         QMetaObject::invokeMethod(
-            this,
+            &inbox_,
             [this, completion = std::move(completion)] {
                 refresh();
                 completion();
@@ -300,45 +338,45 @@ void Inbox::startSyncLive() {
             Qt::QueuedConnection);
     };
 
-    parts->syncPass = [this, parts, handler] {
+    syncPass = [this, handler] {
         refresh();
-        parts->stream = parts->connections->subscriptionConnection.notifications(
-            handler, this, [this, parts](Result<void> ended) {
+        stream = connections.subscriptionConnection.notifications(
+            handler, &inbox_, [this](Result<void> ended) {
                 if (ended) {
                     qCDebug(lcInbox).noquote() << "sync sockets ended; subscribing again";
-                    parts->syncPass();
+                    syncPass();
                     return;
                 }
                 qCDebug(lcInbox).nospace().noquote()
-                    << "sync sockets failed; retrying in " << parts->retryDelay.count() << " ms";
+                    << "sync sockets failed; retrying in " << retryDelay.count() << " ms";
                 refresh();
-                parts->retryTimer.start(parts->retryDelay);
+                retryTimer.start(retryDelay);
             });
     };
-    connect(&parts->retryTimer, &QTimer::timeout, this, [parts] { parts->syncPass(); });
-    parts->syncPass();
+    QObject::connect(&retryTimer, &QTimer::timeout, &inbox_, [this] { syncPass(); });
+    syncPass();
 }
 
 // ---- Applying a snapshot ---------------------------------------------------------------------------
 
+std::optional<QList<Message>> LiveSource::convert(const LiveSnapshot& snapshot) {
+    const std::lock_guard lock(conversion->lock);
+    return conversion->messageCache.apply(snapshot);
+}
+
 void Inbox::apply(const LiveSnapshot& snapshot) {
-    QList<Message> converted;
-    if (InboxLiveParts* parts = liveParts_.get()) {
-        const std::lock_guard lock(parts->conversion->lock);
-        converted = parts->conversion->messageCache.apply(snapshot);
-    }
-    applyConverted(snapshot, std::move(converted));
+    if (std::optional<QList<Message>> converted = source_->convert(snapshot))
+        applyConverted(snapshot, std::move(*converted));
 }
 
 void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converted) {
     const Batch batch(*this);
-    InboxLiveParts* parts = liveParts_.get();
     const LiveAccount& account = snapshot.account;
 
     // 1-2. Another account or another service: nothing of the old one stays on screen.
     if ((accountID_ && *accountID_ != account.id) || !serviceOrigin_ || *serviceOrigin_ != account.origin) {
         close();
-        emptyContentCache(liveParts_.get());
+        source_->emptyContentCache();
         outbox_.clear();
     }
     setAccountID(account.id);
@@ -364,11 +402,9 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
     // has not been seen.
     const bool sameMessages = !converted.isEmpty() && converted.size() == store_.size() &&
                               converted.constData() == store_.messages().constData();
-    const std::optional<QUuid> arrived = !parts         ? std::nullopt
-                                         : sameMessages ? parts->arrivalTracker.consumeSeen(snapshot)
-                                                        : parts->arrivalTracker.consume(snapshot);
-    if (parts)
-        setMessages(std::move(converted));
+    const std::optional<QUuid> arrived =
+        sameMessages ? arrivals_.consumeSeen(snapshot) : arrivals_.consume(snapshot);
+    setMessages(std::move(converted));
     outbox_.prune(store_);
 
     // 8. Label colours under the labels the keys name; the first of two keys naming one label wins.
@@ -389,7 +425,7 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
 
     // 9. The arrival lights the notch for the arrival period.
     if (arrived)
-        beginArrival(*arrived);
+        arrivals_.begin(*arrived);
 
     // 10-11. The service's focus order and read state become the confirmed state.
     QList<const LiveMessage*> focused;

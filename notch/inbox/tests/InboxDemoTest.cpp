@@ -190,7 +190,7 @@ private slots:
         Inbox inbox(false);
         inbox.setArrivalPeriod(std::chrono::hours(1));
         int arrivals = 0;
-        inbox.onArrival = [&] { ++arrivals; };
+        connect(&inbox, &Inbox::arrived, this, [&] { ++arrivals; });
         std::optional<QUuid> newestWhenCounted;
         connect(&inbox, &Inbox::demoIndexChanged, this, [&] { newestWhenCounted = inbox.latestArrivalID(); });
 
@@ -293,6 +293,21 @@ private slots:
         Inbox inbox(false);
         inbox.setTeamLabel(label, bySubject(inbox, subject).id);
         QCOMPARE(bySubject(inbox, subject).category, category);
+    }
+
+    void relabelledTeamLabelsStayOffered() {
+        // The label menu offers every team label of the demo, also one no message carries any more.
+        Inbox inbox(false);
+        inbox.switchScope(InboxScope::demoTeam());
+        for (const Message& message : inbox.messages()) {
+            if (message.scope == InboxScope::demoTeam())
+                inbox.setTeamLabel(QStringLiteral("Launch"), message.id);
+        }
+        for (const Message& message : inbox.messages()) {
+            if (message.scope == InboxScope::demoTeam() && !message.category.isEmpty())
+                QCOMPARE(message.category, QStringLiteral("Launch"));
+        }
+        QCOMPARE(inbox.labels(), (QStringList{"Design", "Feedback", "Launch", "Release"}));
     }
 
     void samplesKeepPersonalIdentities() {

@@ -76,19 +76,15 @@ private slots:
 
     void changeHooksAndNotifications() {
         Inbox inbox(false);
-        int hoverCalls = 0;
-        int openCalls = 0;
-        inbox.onHoverStateChange = [&] { ++hoverCalls; };
-        inbox.onOpen = [&] { ++openCalls; };
         QSignalSpy expanded(&inbox, &Inbox::expandedChanged);
+        QSignalSpy opened(&inbox, &Inbox::opened);
         QSignalSpy selection(&inbox, &Inbox::selectedIDChanged);
 
         inbox.setGeometryProfile(NotchMotionProfile::instant);
         inbox.open();
-        inbox.open(); // no change: no signal, no hook, but onOpen runs for every open
+        inbox.open(); // no change: no change signal, but `opened` comes for every open
         QCOMPARE(expanded.count(), 1);
-        QCOMPARE(hoverCalls, 1);
-        QCOMPARE(openCalls, 2);
+        QCOMPARE(opened.count(), 2);
         QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
 
         inbox.setReaderTucked(true);
@@ -101,7 +97,7 @@ private slots:
 
         inbox.close();
         QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
-        QCOMPARE(hoverCalls, 2);
+        QCOMPARE(expanded.count(), 2);
         QCOMPARE(selection.count(), 2);
 
         // Selecting while collapsed picks the entrance motion.

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QTcpServer>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -145,8 +146,7 @@ private slots:
     }
 
     void firstSnapshotHasNoArrivalThenAHintBringsOne() {
-        int arrivals = 0;
-        inbox->onArrival = [&] { ++arrivals; };
+        QSignalSpy arrivals(inbox.get(), &Inbox::arrived);
         inbox->startSync();
         QTRY_VERIFY(!inbox->loading());
         QVERIFY(!inbox->messages().isEmpty());
@@ -160,14 +160,14 @@ private slots:
                      {{"scope", "personal"}, {"id", "rec-new-1"}, {"subject", "Lunch?"}});
         QTRY_COMPARE(inbox->latestArrivalID(), std::optional<QUuid>(localID("rec-new-1")));
         QVERIFY(inbox->arrival());
-        QCOMPARE(arrivals, 1);
+        QCOMPARE(arrivals.count(), 1);
         QVERIFY(byRemoteID(*inbox, "rec-new-1"));
         QTRY_VERIFY(!inbox->arrival());
 
         // One from the user's own account is never an arrival.
         service->dev("POST", "/messages", {{"scope", "personal"}, {"id", "rec-own-1"}, {"own", true}});
         QTRY_VERIFY(byRemoteID(*inbox, "rec-own-1"));
-        QCOMPARE(arrivals, 1);
+        QCOMPARE(arrivals.count(), 1);
     }
 
     void openingAThreadQueuesOneReadPerUnreadMember() {
