@@ -227,7 +227,7 @@ void AppDelegate::positionPanel() {
     m_presentedSize = m_geometry->presentedSize();
     if (m_panel->screen() != qscreens[placement->screen])
         m_panel->setScreen(qscreens[placement->screen]);
-    m_panel->setPosition(
+    m_panel->placeAt(
         QPoint(int(std::lround(placement->origin.x())), int(std::lround(placement->origin.y()))));
     m_panel->followSurface(m_presentedSize, m_inbox->expanded(), m_inbox->hasNotch());
     scheduleHoverRefresh();
@@ -298,7 +298,7 @@ void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point
     const int clickCount = m_clicks.press(button == 1, location, now(), interval);
     // A menu of the views closes on a press anywhere else, as the desktop's own menus do; that press does
     // nothing more. Presses inside the panel reach the menu itself.
-    if (m_viewMenusOpen && m_panel && !QRectF(m_panel->position(), m_panel->size()).contains(location)) {
+    if (m_viewMenusOpen && m_panel && !QRectF(m_panel->box()).contains(location)) {
         closeViewMenus();
         return;
     }

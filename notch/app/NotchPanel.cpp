@@ -10,6 +10,7 @@
 #include "platform/X11Desktop.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QRegion>
@@ -19,13 +20,30 @@ NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
     // On XWayland a managed window is placed where the desktop likes, takes the keyboard when mapped and
     // keeps taking clicks outside its shape from the Wayland windows below; an unmanaged one sits where
     // it asks to, takes no focus and takes clicks only on its shape.
-    if (WaylandSession::backend() == WaylandSession::Backend::xwayland)
+    m_fitsSurface = WaylandSession::backend() == WaylandSession::Backend::xwayland;
+    if (m_fitsSurface)
         setFlag(Qt::X11BypassWindowManagerHint);
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(side, side);
-    setMinimumSize(QSize(side, side));
+    setMinimumSize(m_fitsSurface ? QSize(1, 1) : QSize(side, side));
     setMaximumSize(QSize(side, side));
+    if (m_fitsSurface) {
+        // Long enough to outlast the gap between two frames of an animation, short enough that the
+        // empty part of the window lets clicks through right after the surface settled.
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(150);
+        connect(&m_settle, &QTimer::timeout, this, [this] { fitHover(m_hover, true); });
+        // Popups of the views are drawn in this window and may reach past the surface: the window
+        // covers the whole box while one shows.
+        connect(this, &QQuickWindow::afterAnimating, this, [this] {
+            const bool shown = popupShown();
+            if (shown != m_popupShown) {
+                m_popupShown = shown;
+                fitHover(m_hover, false);
+            }
+        });
+    }
     // Mapping the panel must not take focus from the application the user is in.
     setProperty("_q_showWithoutActivating", true);
     setTitle(QStringLiteral("Tavrin Notch"));
@@ -60,6 +78,71 @@ void NotchPanel::present() {
     followSurface(presented, m_lastExpanded, m_lastHasNotch);
 }
 
+void NotchPanel::placeAt(QPoint origin) {
+    m_origin = origin;
+    setPosition(m_fitsSurface ? origin + m_windowInBox.topLeft() : origin);
+}
+
+QRect NotchPanel::box() const {
+    return m_fitsSurface ? QRect(m_origin, QSize(side, side)) : QRect(position(), size());
+}
+
+QRect NotchPanel::fittedWindow(const QRectF& hover, bool whole) {
+    const QRect all(0, 0, side, side);
+    if (whole)
+        return all;
+    const QRect covered = hover.toAlignedRect().intersected(all);
+    if (covered.isEmpty())
+        return QRect(side / 2 - 1, 0, 2, 1);
+    const int half = std::max(side / 2 - covered.left(), covered.right() + 1 - side / 2);
+    return QRect(side / 2 - half, 0, 2 * half, covered.bottom() + 1).intersected(all);
+}
+
+bool NotchPanel::popupShown() const {
+    const QQuickItem* root = contentItem();
+    if (!root)
+        return false;
+    const QList<QQuickItem*> children = root->childItems();
+    for (const QQuickItem* child : children) {
+        if (!child->inherits("QQuickOverlay"))
+            continue;
+        const QList<QQuickItem*> popups = child->childItems();
+        for (const QQuickItem* popup : popups) {
+            if (popup->isVisible())
+                return true;
+        }
+    }
+    return false;
+}
+
+void NotchPanel::applyWindowRect(const QRect& inBox) {
+    m_windowInBox = inBox;
+    setGeometry(QRect(m_origin + inBox.topLeft(), inBox.size()));
+}
+
+void NotchPanel::fitHover(const QRectF& hover, bool settled) {
+    m_hover = hover;
+    if (m_fitsSurface) {
+        const QRect wanted = fittedWindow(hover, m_popupShown);
+        if (wanted == m_windowInBox) {
+            m_settle.stop();
+        } else if (settled) {
+            applyWindowRect(wanted);
+        } else {
+            // Growing as the surface grows would resize the window on every frame: it takes the whole
+            // box at once and shrinks to the surface when that settles.
+            if (!m_windowInBox.contains(wanted))
+                applyWindowRect(fittedWindow(hover, true));
+            if (wanted != m_windowInBox)
+                m_settle.start();
+        }
+    }
+    if (hover.isEmpty())
+        setInputRegion(QRegion(0, 0, 1, 1));
+    else
+        setInputRegion(hover.translated(-m_windowInBox.topLeft()).toAlignedRect());
+}
+
 void NotchPanel::makeKey() {
     raise();
     setKeyboardWanted(true);
@@ -86,7 +169,7 @@ void NotchPanel::setClickThrough(bool on) {
 }
 
 QRectF NotchPanel::presentedRect(QSizeF presented) const {
-    const QRectF panel(position(), QSizeF(width(), height()));
+    const QRectF panel(box());
     return QRectF(panel.center().x() - presented.width() / 2, panel.top(), presented.width(),
                   presented.height());
 }
@@ -114,10 +197,7 @@ void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch) {
     if (WaylandSession::pointerLimited()) {
         // The hover rectangle: where the pointer counts as inside, and so where the panel takes clicks.
         const qreal m = expanded ? HoverIntent::expandedMargin : HoverIntent::collapsedMargin;
-        if (w <= 0 || h <= 0)
-            setInputRegion(QRegion(0, 0, 1, 1));
-        else
-            setInputRegion(QRectF((width() - w) / 2 - m, 0, w + 2 * m, h + m).toAlignedRect());
+        fitHover(w <= 0 || h <= 0 ? QRectF() : QRectF((side - w) / 2 - m, 0, w + 2 * m, h + m), false);
         return;
     }
     if (m_compositing)

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
+#include <QTimer>
 #include <optional>
 #include <utility>
 
@@ -25,6 +26,20 @@ public:
 
     // Shows the panel without activating it and applies the desktop hints.
     void present();
+    // Puts the panel's box (side x side, the surface hanging from its top centre) with its top-left
+    // corner at `origin`, in screen coordinates.
+    void placeAt(QPoint origin);
+    // The box in screen coordinates. On XWayland the window itself covers only part of it (see
+    // `fitsSurface`); everywhere else the window is the box.
+    QRect box() const;
+    // On XWayland the window shrinks to the surface and its hover margins once the surface settles, and
+    // grows back to the whole box while the surface changes size or a popup of the views shows: GNOME
+    // lets clicks through an X window only outside its bounds, whatever its input shape says.
+    bool fitsSurface() const { return m_fitsSurface; }
+    // The window's rectangle inside the box for a surface whose hover rectangle is `hover` (box
+    // coordinates): `hover` grown to whole pixels, with an even margin on the sides so it stays centred,
+    // or the whole box when `whole`.
+    static QRect fittedWindow(const QRectF& hover, bool whole);
     void makeKey();
     void resignKey();
 
@@ -71,6 +86,12 @@ protected:
 
 private:
     void setInputRegion(const QRegion& region);
+    // Applies the input region for the hover rectangle `hover` (box coordinates), moving the window to
+    // fit it first when it fits the surface. `settled`: the surface stopped changing size.
+    void fitHover(const QRectF& hover, bool settled);
+    void applyWindowRect(const QRect& inBox);
+    // A popup of the views (a menu, a tooltip) shows in this window.
+    bool popupShown() const;
     // A text field of the notch has the keyboard.
     bool typing() const;
 
@@ -83,4 +104,11 @@ private:
     QSizeF m_lastPresented{-1, -1};
     bool m_lastExpanded = false;
     bool m_lastHasNotch = false;
+    bool m_fitsSurface = false;
+    QPoint m_origin;
+    QRectF m_hover;
+    // The window's rectangle in box coordinates.
+    QRect m_windowInBox{0, 0, side, side};
+    QTimer m_settle;
+    bool m_popupShown = false;
 };

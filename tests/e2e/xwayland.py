@@ -9,7 +9,7 @@ import os
 import subprocess
 import time
 
-from notch_e2e import black_extent, fail, near, run, step, wait_for_surface
+from notch_e2e import black_extent, fail, near, run, step, wait_for_surface, wait_until
 
 SCREEN_W = 1920
 BAR = 32
@@ -45,6 +45,17 @@ def scenario():
     info = subprocess.run(["xwininfo", "-id", ids[0]], check=True, capture_output=True, text=True).stdout
     if "Override Redirect State: yes" not in info:
         fail("the notch window is managed by the window manager")
+    # GNOME lets clicks through an X window only outside its bounds: once the surface settled, the
+    # window covers just the surface and the hover margins (6 px open) on its sides and bottom.
+    def window_rect():
+        out = subprocess.run(["xwininfo", "-id", ids[0]], check=True, capture_output=True, text=True).stdout
+        value = {k: int(line.split(":")[1]) for line in out.splitlines()
+                 for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+                 if line.strip().startswith(k + ":")}
+        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+    x, y, w, h = opened
+    fitted = (x - 6, y, w + 12, h + 6)
+    wait_until(f"the notch window to fit the open surface ({fitted})", lambda: window_rect() == fitted, 3)
 
     step("clicks on the surface stay in it; beside and below it they reach the window below")
     x, y, w, h = opened
@@ -62,6 +73,9 @@ def scenario():
 
     step("the click outside closed it; hover opens it; a jump out closes it")
     collapsed = wait_for_surface("the notch to close", lambda e: e[1] == BAR and e[3] < 60, 5)
+    cx, cy, cw, ch = collapsed
+    wait_until("the notch window to fit the collapsed surface",
+               lambda: abs(window_rect()[2] - cw - 6) <= 1 and window_rect()[3] == ch + 3, 3)
     warp(900, 900)
     # The demo's arrival holds the notch open from 3 s to 7 s after launch.
     time.sleep(max(0.0, 7.5 - (time.monotonic() - START)))

@@ -374,6 +374,18 @@ def main():
             fail("the notch is an ordinary window of the desktop")
 
         x, y, w, h = opened
+
+        def open_pinned():
+            """Hover opens the notch, a click on its top row pins it: it stays open once the pointer left."""
+            pointer.move(CENTRE_X, y + 10, steps=6)
+            settled("hover to open the notch", lambda e: e[3] > 200, 3)
+            pointer.move(x + 30, y + 12, steps=2)
+            pointer.click()
+            # The top row waits out a double click before it pins.
+            time.sleep(0.6)
+            pointer.move(*AWAY, steps=1)
+            if settled("the pinned notch to stay open", lambda e: True, 3) != opened:
+                fail(f"the pinned notch did not stay open when the pointer left it (it is at {surface()})")
         step("clicks outside the drawn surface reach the window below, clicks on it do not")
         cases = [
             ("panel area left of the surface", x - 40, y + 100, True),
@@ -387,9 +399,16 @@ def main():
             # Wayland windows first; an X window then covers it (XWayland passes clicks between its
             # own windows by itself, Wayland windows get them only from the desktop).
             target = below if platform == "wayland" else Recorder(platform)
+            ordered = cases
             if target is not below:
                 wait_until("the X window below to take the keyboard", lambda: "focus in" in target.snapshot(), 5)
-            for what, px, py, reaches in cases:
+                # The notch sees clicks on X windows, as on X11: the first one outside closes it, so
+                # the click on the surface comes first. The demo's message (3 s to 7 s after launch)
+                # has closed it meanwhile.
+                time.sleep(max(0.0, launched + 7.5 - time.monotonic()))
+                open_pinned()
+                ordered = sorted(cases, key=lambda case: case[3])
+            for what, px, py, reaches in ordered:
                 mark = target.mark()
                 pointer.move(px, py)
                 pointer.click()
@@ -399,9 +418,14 @@ def main():
                     fail(f"a click {what} ({px}, {py}) {'did not reach' if reaches else 'reached'} "
                          f"the {platform} window below (the notch was at {opened}, is at {surface()})")
             if target is not below:
+                settled("the click on the X window to close the notch", lambda e: e[3] < 60, 3)
                 target.stop()
                 wait_until("the window below to get the keyboard back",
                            lambda: desk.focused_window() == "click-recorder", 5)
+                desk.take_keyboard_back(pointer)
+                wait_until("the window below to get the keyboard back",
+                           lambda: desk.focused_window() == "click-recorder", 3)
+                open_pinned()
         step("a click into the notch gives it the keyboard")
         pointer.move(CENTRE_X + 60, y + h - 25)
         pointer.click()

@@ -1,0 +1,91 @@
+// SPDX-FileCopyrightText: 2026 The Tavrin Notch developers
+// SPDX-License-Identifier: Apache-2.0
+
+#include "NotchPanel.h"
+#include "platform/WaylandSession.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The window of the notch on XWayland: it covers only the surface and its hover margins once the surface
+// settles, because GNOME lets clicks through an X window only outside its bounds.
+class NotchPanelTest : public QObject {
+    Q_OBJECT
+
+    static constexpr QPoint origin{600, 32};
+    static QRect whole() { return QRect(origin, QSize(NotchPanel::side, NotchPanel::side)); }
+
+private slots:
+    void initTestCase() { WaylandSession::setBackend(WaylandSession::Backend::xwayland); }
+    void cleanupTestCase() { WaylandSession::setBackend(WaylandSession::Backend::x11); }
+
+    void fittedWindow_data() {
+        QTest::addColumn<QRectF>("hover");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("open surface") << QRectF(134, 0, 452, 408) << false << QRect(134, 0, 452, 408);
+        // Half-pixel edges grow outwards and the window stays centred on the box.
+        QTest::newRow("odd width") << QRectF(265.5, 0, 189, 32) << false << QRect(265, 0, 190, 32);
+        QTest::newRow("off centre") << QRectF(300, 0, 100, 20) << false << QRect(300, 0, 120, 20);
+        QTest::newRow("wider than the box") << QRectF(-10, 0, 740, 800) << false << QRect(0, 0, 720, 720);
+        QTest::newRow("no surface") << QRectF() << false << QRect(359, 0, 2, 1);
+        QTest::newRow("a popup shows") << QRectF(134, 0, 452, 408) << true << QRect(0, 0, 720, 720);
+    }
+    void fittedWindow() {
+        QFETCH(QRectF, hover);
+        QFETCH(bool, whole);
+        QFETCH(QRect, window);
+        QCOMPARE(NotchPanel::fittedWindow(hover, whole), window);
+    }
+
+    void followsTheSurface() {
+        QTemporaryDir dir;
+        QFile qml(dir.filePath(QStringLiteral("Panel.qml")));
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        qml.write("import QtQuick\nimport QtQuick.Controls.Basic\n"
+                  "Item { property alias popup: popup\n"
+                  "  Popup { id: popup; x: 20; y: 500; width: 100; height: 40 } }\n");
+        qml.close();
+
+        NotchPanel panel;
+        QVERIFY(panel.fitsSurface());
+        panel.setSource(QUrl::fromLocalFile(qml.fileName()));
+        QVERIFY(panel.rootObject());
+        panel.placeAt(origin);
+        panel.present();
+        const QRect open(origin.x() + 134, origin.y(), 452, 408);
+
+        // Open and settled: the surface plus 6 px on the sides and below; the input region is all of it.
+        panel.followSurface(QSizeF(440, 402), true, false);
+        QTRY_COMPARE(panel.geometry(), open);
+        QCOMPARE(panel.inputRegion(), QRegion(0, 0, 452, 408));
+        QCOMPARE(panel.presentedRect(QSizeF(440, 402)), QRectF(740, 32, 440, 402));
+
+        // Collapsing: the window waits for the surface to settle, then shrinks to it.
+        panel.followSurface(QSizeF(300, 200), false, false);
+        QCOMPARE(panel.geometry(), open);
+        QCOMPARE(panel.inputRegion(), QRegion(73, 0, 306, 203));
+        QTRY_COMPARE(panel.geometry(), QRect(origin.x() + 207, origin.y(), 306, 203));
+        QCOMPARE(panel.inputRegion(), QRegion(0, 0, 306, 203));
+
+        // Growing past the window: the whole box at once, so no frame is cut off.
+        panel.followSurface(QSizeF(400, 300), true, false);
+        QCOMPARE(panel.geometry(), whole());
+        QCOMPARE(panel.inputRegion(), QRegion(154, 0, 412, 306));
+        QTRY_COMPARE(panel.geometry(), QRect(origin.x() + 154, origin.y(), 412, 306));
+
+        // A popup of the views reaching below the surface: the whole box while it shows.
+        QObject* popup = panel.rootObject()->property("popup").value<QObject*>();
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_COMPARE(panel.geometry(), whole());
+        QCOMPARE(panel.inputRegion(), QRegion(154, 0, 412, 306));
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_COMPARE(panel.geometry(), QRect(origin.x() + 154, origin.y(), 412, 306));
+    }
+};
+
+QTEST_MAIN(NotchPanelTest)
+#include "NotchPanelTest.moc"
