@@ -197,16 +197,20 @@ struct SecretBusReader::Impl {
 
     int timeoutMs() const { return static_cast<int>(std::clamp<long long>(timeout.count(), 1, INT_MAX)); }
 
+    void forgetSession() {
+        session.clear();
+        if (key)
+            OPENSSL_cleanse(key->data(), key->size());
+        key.reset();
+    }
+
     void close() {
         if (connection != nullptr) {
             dbus_connection_close(connection);
             dbus_connection_unref(connection);
             connection = nullptr;
         }
-        session.clear();
-        if (key)
-            OPENSSL_cleanse(key->data(), key->size());
-        key.reset();
+        forgetSession();
     }
 
     // One call, bounded by the timeout. A dropped connection is closed, so that the next read
@@ -408,23 +412,35 @@ Result<ItemSearch> SecretBusReader::search(const std::vector<std::pair<std::stri
 Result<std::string> SecretBusReader::secretAt(const std::string& path) {
     if (!isBusString(path) || !dbus_validate_path(path.c_str(), nullptr))
         return VaultError::keychain(0);
-    if (auto opened = open(); !opened)
-        return opened.error();
-    DBusMessage* request = dbus_message_new_method_call(kBusName, kServicePath, kServiceInterface, "GetSecrets");
-    if (request != nullptr) {
-        DBusMessageIter args, items;
-        const char* item = path.c_str();
-        const char* session = impl_->session.c_str();
-        dbus_message_iter_init_append(request, &args);
-        dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "o", &items);
-        dbus_message_iter_append_basic(&items, DBUS_TYPE_OBJECT_PATH, &item);
-        dbus_message_iter_close_container(&args, &items);
-        dbus_message_iter_append_basic(&args, DBUS_TYPE_OBJECT_PATH, &session);
+    Result<Message> reply = VaultError::keychain(vault_status::kFailed);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (auto opened = open(); !opened)
+            return opened.error();
+        DBusMessage* request =
+            dbus_message_new_method_call(kBusName, kServicePath, kServiceInterface, "GetSecrets");
+        if (request != nullptr) {
+            DBusMessageIter args, items;
+            const char* item = path.c_str();
+            const char* session = impl_->session.c_str();
+            dbus_message_iter_init_append(request, &args);
+            dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "o", &items);
+            dbus_message_iter_append_basic(&items, DBUS_TYPE_OBJECT_PATH, &item);
+            dbus_message_iter_close_container(&args, &items);
+            dbus_message_iter_append_basic(&args, DBUS_TYPE_OBJECT_PATH, &session);
+        }
+        std::string refusal;
+        reply = impl_->call(request, &refusal);
+        if (reply)
+            break;
+        if (isNoSuchItem(refusal))
+            return VaultError::keychain(0);
+        // A restarted service has forgotten our session: open a new one and ask once more.
+        if (refusal != "org.freedesktop.Secret.Error.NoSession")
+            return reply.error();
+        impl_->forgetSession();
     }
-    std::string refusal;
-    auto reply = impl_->call(request, &refusal);
     if (!reply)
-        return isNoSuchItem(refusal) ? VaultError::keychain(0) : reply.error();
+        return reply.error();
 
     // a{o(oayays)}: the secrets of the unlocked items asked for; a missing entry is no item.
     DBusMessageIter args, dict;

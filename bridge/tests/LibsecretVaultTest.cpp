@@ -7,12 +7,22 @@
 #include "SecretStoreProbe.h"
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 using namespace bridge;
 using bridge::testing::SecretStoreProbe;
 using namespace std::chrono_literals;
+
+extern char** environ;
 
 // These suites run under scripts/with-secret-service: a private bus and keyring per test run.
 
@@ -186,6 +196,86 @@ TEST(VaultFaults, HungServiceIsBounded) {
     EXPECT_EQ(statusOf(r.error()), vault_status::kTimedOut);
     EXPECT_LT(elapsed, 5s);
     EXPECT_EQ(vault.read(kAccount)->bytes, "kept") << "usable again afterwards";
+}
+
+TEST(VaultFaults, RestartedServiceIsReadAgain) {
+    // A new keyring daemon knows nothing of the session the reads were using, and its item paths
+    // may name other items: here it starts with an empty store, and another connection's item
+    // takes the path this connection's item had.
+    const char* pid = std::getenv("TAVRIN_TEST_KEYRING_PID");
+    ASSERT_NE(pid, nullptr) << "run under scripts/with-secret-service";
+    const std::string other = "99999999-2222-3333-4444-555555555555";
+    LibsecretVault vault(kService);
+    ASSERT_TRUE(vault.add(kAccount, "kept"));
+    ASSERT_EQ(vault.read(kAccount)->bytes, "kept");
+    const auto before = SecretStoreProbe(kService).items(kAccount);
+
+    ASSERT_EQ(::kill(std::atoi(pid), SIGTERM), 0);
+    auto waitFor = [](auto done) {
+        for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        auto r = vault.read(kAccount);
+        return !r && statusOf(r.error()) == vault_status::kNotAvailable;
+    }));
+
+    // Started as scripts/with-secret-service starts it, on a data directory of its own.
+    std::string data = std::string(std::getenv("HOME")) + "/restarted-keyring";
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + data};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+            environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int password[2];
+    ASSERT_EQ(::pipe(password), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, password[0], 0);
+    posix_spawn_file_actions_addclose(&actions, password[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char program[] = "gnome-keyring-daemon", foreground[] = "--foreground", unlock[] = "--unlock",
+         components[] = "--components=secrets";
+    char* argv[] = {program, foreground, unlock, components, nullptr};
+    pid_t keyring = -1;
+    ASSERT_EQ(::posix_spawnp(&keyring, program, &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(password[0]);
+    ASSERT_EQ(::write(password[1], "tavrin-test", 11), 11);
+    ::close(password[1]);
+
+    // libsecret keeps one service proxy per process, still bound to the old daemon; the probe and
+    // the vaults made below need a new one. The reads under test do not use it.
+    secret_service_disconnect();
+    bool ready = waitFor([&] {
+        auto fresh = LibsecretVault(kService).read(kAccount);
+        return !fresh && statusOf(fresh.error()) == vault_status::kItemNotFound;
+    });
+    std::vector<std::string> taken, after;
+    Result<VaultItem> r = VaultError::keychain(0);
+    if (ready) {
+        ready = LibsecretVault(kService).add(other, "another connection's") &&
+                LibsecretVault(kService).add(kAccount, "stored again");
+        taken = SecretStoreProbe(kService).items(other);
+        after = SecretStoreProbe(kService).items(kAccount);
+        r = vault.read(kAccount);
+    }
+    ::kill(keyring, SIGTERM);
+    ::waitpid(keyring, nullptr, 0);
+    ASSERT_TRUE(ready) << "the new keyring did not come up";
+    EXPECT_EQ(taken, before) << "the other item has the old path, as this test means it to";
+    ASSERT_TRUE(r) << "status " << statusOf(r.error());
+    EXPECT_EQ(r->bytes, "stored again");
+    EXPECT_NE(after, before);
 }
 
 TEST(VaultFaults, NoSessionBus) {
