@@ -86,12 +86,15 @@ void holdChanges(Inbox& inbox) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // `bench-inbox-models [scopes|updates|search]` runs one part alone (for a profiler).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto runs = [&](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
     const int rounds = 15;
     std::printf("bench-inbox-models: median of %d rounds; times include the list models' change signals\n"
                 "  (no view attached) and, for snapshots, the conversion of the records that changed\n",
                 rounds);
 
-    {
+    if (runs("scopes")) {
         const LiveSnapshot first = snapshotOf(600, 6'000);
         LiveSnapshot changed = first;
         changed.messages[4'321].unread = !changed.messages[4'321].unread;
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
         print(figures, median(bare), "first snapshot < 1000 ms, refresh < 50 ms");
     }
 
-    {
+    if (runs("updates")) {
         LiveSnapshot base = snapshotOf(3, 10'000);
         std::vector<Figure> figures{{"arrival (snapshot with one new message)", {}, {}},
                                     {"focus change", {}, {}},
@@ -146,7 +149,7 @@ int main(int argc, char** argv) {
         print(figures, median(bare), "each < 2 ms");
     }
 
-    {
+    if (runs("search")) {
         const LiveSnapshot big = snapshotOf(1, 100'000);
         Inbox inbox(true);
         inbox.apply(big);
@@ -155,19 +158,25 @@ int main(int argc, char** argv) {
                                 QStringLiteral("subject of message 99"), QStringLiteral("subject of message 999"),
                                 QStringLiteral("subject of message 99"), QString()};
         std::vector<Figure> figures{{"search keystroke (median over the typing)", {}, {}}};
+        std::vector<std::vector<double>> perKey(size_t(typed.size()));
         std::vector<double> bare;
         for (int round = 0; round < 5; ++round) {
             const double b = barePass(inbox);
-            for (const QString& query : typed) {
-                const double t = millis([&] { inbox.setQuery(query); });
+            for (qsizetype k = 0; k < typed.size(); ++k) {
+                const double t = millis([&] { inbox.setQuery(typed[k]); });
                 figures[0].times.push_back(t);
                 figures[0].ratios.push_back(t / b);
+                perKey[size_t(k)].push_back(t);
             }
             bare.push_back(b);
         }
         std::printf("  100,000 messages, typing \"subject of message 999\" and back (%d rows at the end)\n",
                     inbox.visibleModel()->rowCount());
         print(figures, median(bare), "each < 16 ms");
+        std::printf("    each keystroke (median of 5):");
+        for (qsizetype k = 0; k < typed.size(); ++k)
+            std::printf(" \"%s\" %.1f ms%s", qPrintable(typed[k]), median(perKey[size_t(k)]),
+                        k + 1 < typed.size() ? "," : "\n");
     }
     return 0;
 }

@@ -44,6 +44,12 @@ struct LiveSnapshot;
 class MessageContentCache;
 // Where messages come from and changes go: the demo data or the live link (InboxSource.h).
 class InboxSource;
+// What the lists were last derived from (InboxListCache.h, InboxLists.cpp).
+struct InboxListCache;
+struct InboxListCacheDeleter {
+    void operator()(InboxListCache* cache) const;
+};
+struct InboxCardFacts;
 
 // What a saved local change produced: the bytes the service command printed, or why it failed.
 struct InboxCommandOutcome {
@@ -454,8 +460,16 @@ private:
     void flushList();
     void syncModels();
     MessageRow cardRow(qsizetype position) const;
+    // What the card of the message at `position` shows about its thread, as positions.
+    InboxCardFacts cardFacts(qsizetype position) const;
+    // Whether `row` still shows the message at `position` and its thread as they are now.
+    bool cardMatches(const MessageRow& row, qsizetype position) const;
     // Positions in `messages` of the visible rows, in list order.
     std::vector<qsizetype> visiblePositions() const;
+    // Positions of the current scope's messages, in list order.
+    const std::vector<qsizetype>& scopePositions() const;
+    // Positions of the current scope's messages that the search finds, in list order.
+    const std::vector<qsizetype>& searchHits() const;
     void updateReaderResizable();
 
     // Whether a label colour is a colour text the views can show.
@@ -519,6 +533,9 @@ private:
 
     int batchDepth_ = 0;
     bool listDirty_ = false;
+    // Made on first use.
+    mutable std::unique_ptr<InboxListCache, InboxListCacheDeleter> lists_;
+    InboxListCache& lists() const;
     MessageListModel visibleModel_;
     MessageListModel focusedModel_;
     ScopeListModel scopeModel_;

@@ -5,8 +5,8 @@
 
 #include "Inbox.h"
 
+#include "InboxListCache.h"
 #include "InboxSource.h"
-
 #include "SearchFolding.h"
 
 #include <QRegularExpression>
@@ -42,6 +42,16 @@ bool passesSearch(const Message& message, const QString& foldedQuery, SearchFold
 
 } // namespace
 
+void InboxListCacheDeleter::operator()(InboxListCache* cache) const {
+    delete cache;
+}
+
+InboxListCache& Inbox::lists() const {
+    if (!lists_)
+        lists_.reset(new InboxListCache);
+    return *lists_;
+}
+
 bool Inbox::isColorText(const QString& text) {
     // Anchored at both ends: a plain "$" would also accept a trailing line break.
     static const QRegularExpression pattern(
@@ -67,28 +77,83 @@ QList<Message> Inbox::visible() const {
     return rows;
 }
 
+const std::vector<qsizetype>& Inbox::scopePositions() const {
+    InboxListCache::Scoped& cache = lists().scoped;
+    if (cache.valid && cache.revision == store_.revision() && cache.scope == scope_.rawValue)
+        return cache.positions;
+    cache.valid = true;
+    cache.revision = store_.revision();
+    cache.scope = scope_.rawValue;
+    cache.positions.clear();
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        if (store_.at(i).scope == scope_)
+            cache.positions.push_back(i);
+    }
+    return cache.positions;
+}
+
+const std::vector<qsizetype>& Inbox::searchHits() const {
+    const auto rules = SearchFolding::rulesFor(QLocale());
+    const QString folded = SearchFolding::fold(query_, rules);
+    InboxListCache::SearchHits& cache = lists().search;
+    const bool sameTexts = cache.valid && cache.revision == store_.revision() &&
+                           cache.scope == scope_.rawValue && cache.rules == rules;
+    if (sameTexts && cache.foldedQuery == folded)
+        return cache.positions;
+    // Every text that holds the longer query holds the shorter one it contains, so a search that grew
+    // only needs to look again at what the shorter one found.
+    const bool narrows = sameTexts && folded.contains(cache.foldedQuery);
+    std::vector<qsizetype> hits;
+    const std::vector<qsizetype>& candidates = narrows ? cache.positions : scopePositions();
+    // The records and their texts lie all over the heap: ask for them a few messages ahead, so that
+    // the search waits for memory once per stretch rather than once per text.
+    const qsizetype count = qsizetype(candidates.size());
+    constexpr qsizetype recordsAhead = 16;
+    constexpr qsizetype textsAhead = 8;
+    for (qsizetype k = 0; k < count; ++k) {
+        if (k + recordsAhead < count)
+            __builtin_prefetch(&store_.at(candidates[size_t(k + recordsAhead)]));
+        if (k + textsAhead < count) {
+            const Message& ahead = store_.at(candidates[size_t(k + textsAhead)]);
+            __builtin_prefetch(ahead.sender.constData());
+            __builtin_prefetch(ahead.subject.constData());
+            __builtin_prefetch(ahead.body.constData());
+        }
+        const qsizetype i = candidates[size_t(k)];
+        if (passesSearch(store_.at(i), folded, rules))
+            hits.push_back(i);
+    }
+    cache.valid = true;
+    cache.revision = store_.revision();
+    cache.scope = scope_.rawValue;
+    cache.rules = rules;
+    cache.foldedQuery = folded;
+    cache.positions = std::move(hits);
+    return cache.positions;
+}
+
 std::vector<qsizetype> Inbox::visiblePositions() const {
     const bool everyLabelShown = label_ == everyLabel;
     const bool personal = scope_.isPersonal();
-    const auto searchRules = SearchFolding::rulesFor(QLocale());
-    const QString foldedQuery = SearchFolding::fold(query_, searchRules);
+    const std::vector<qsizetype>& candidates = query_.isEmpty() ? scopePositions() : searchHits();
     std::vector<qsizetype> kept;
-    for (qsizetype i = 0; i < store_.messages().size(); ++i) {
+    kept.reserve(candidates.size());
+    for (const qsizetype i : candidates) {
         const Message& message = store_.at(i);
-        if (message.scope != scope_ || !passesFilter(message, filter_, focusedIDs_))
+        if (!passesFilter(message, filter_, focusedIDs_))
             continue;
         if (!everyLabelShown && message.category != label_)
             continue;
         if (!personal && kind_ && message.kind != *kind_)
             continue;
-        if (!passesSearch(message, foldedQuery, searchRules))
-            continue;
         kept.push_back(i);
     }
 
     std::vector<qsizetype> ordered;
-    ordered.reserve(kept.size());
-    if (!focusedIDs_.isEmpty()) {
+    if (focusedIDs_.isEmpty()) {
+        ordered = std::move(kept);
+    } else {
+        ordered.reserve(kept.size());
         QHash<QUuid, qsizetype> firstFocused;
         for (const qsizetype i : kept) {
             const QUuid& id = store_.at(i).id;
@@ -103,10 +168,10 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
             // An id listed twice in the focus order still yields one row.
             firstFocused.erase(it);
         }
-    }
-    for (const qsizetype i : kept) {
-        if (!focusedIDs_.contains(store_.at(i).id))
-            ordered.push_back(i);
+        for (const qsizetype i : kept) {
+            if (!focusedIDs_.contains(store_.at(i).id))
+                ordered.push_back(i);
+        }
     }
 
     // Demo messages are threads of their own; live threads show as one card.
@@ -244,115 +309,210 @@ int Inbox::focusedCount() const {
     return count;
 }
 
-MessageRow Inbox::cardRow(qsizetype position) const {
-    // Reads the thread through the index's positions: no member is copied but the focus target.
-    const Message& message = store_.at(position);
-    MessageRow row;
-    row.message = message;
+// What a card shows about its message's thread, as positions in `messages`.
+struct InboxCardFacts {
+    int memberCount = 0;
+    bool anyUnread = false;
+    bool cardFocused = false;
+    qsizetype latest = -1;      // the member whose subject the card shows
+    qsizetype focusTarget = -1; // the member the card's focus button acts on
+};
+
+InboxCardFacts Inbox::cardFacts(qsizetype position) const {
+    // Reads the thread through the index's positions: nothing is copied.
+    InboxCardFacts facts;
     const std::vector<qsizetype>& thread = store_.threadMembers(store_.threadAt(position));
-    row.memberCount = int(thread.size());
+    facts.memberCount = int(thread.size());
     if (thread.empty()) {
-        row.latestSubject = message.subject;
-        row.focusTarget = message;
-        return row;
+        facts.latest = position;
+        facts.focusTarget = position;
+        return facts;
     }
-    row.latestSubject = store_.at(thread.back()).subject;
+    facts.latest = thread.back();
     qsizetype best = -1;
     qsizetype bestRank = 0;
     for (const qsizetype member : thread) {
         const Message& m = store_.at(member);
-        row.anyUnread = row.anyUnread || m.unread;
+        facts.anyUnread = facts.anyUnread || m.unread;
         if (focusedIDs_.isEmpty() || !focusedIDs_.contains(m.id))
             continue;
-        row.cardFocused = true;
+        facts.cardFocused = true;
         const qsizetype rank = focusOrder_.indexOf(m.id);
         if (best < 0 || rank < bestRank) {
             best = member;
             bestRank = rank;
         }
     }
-    row.focusTarget = store_.at(best >= 0 ? best : thread.back());
+    facts.focusTarget = best >= 0 ? best : thread.back();
+    return facts;
+}
+
+MessageRow Inbox::cardRow(qsizetype position) const {
+    const InboxCardFacts facts = cardFacts(position);
+    MessageRow row;
+    row.message = store_.at(position);
+    row.memberCount = facts.memberCount;
+    row.anyUnread = facts.anyUnread;
+    row.cardFocused = facts.cardFocused;
+    row.latestSubject = store_.at(facts.latest).subject;
+    row.focusTarget = store_.at(facts.focusTarget);
     return row;
 }
 
+bool Inbox::cardMatches(const MessageRow& row, qsizetype position) const {
+    const InboxCardFacts facts = cardFacts(position);
+    const QString& latestSubject = store_.at(facts.latest).subject;
+    // Texts of one conversion share their data, so most comparisons here cost a pointer.
+    const bool sameSubject = (row.latestSubject.constData() == latestSubject.constData() &&
+                              row.latestSubject.size() == latestSubject.size()) ||
+                             row.latestSubject == latestSubject;
+    return row.memberCount == facts.memberCount && row.anyUnread == facts.anyUnread &&
+           row.cardFocused == facts.cardFocused && sameSubject && sameContent(row.message, store_.at(position)) &&
+           sameContent(row.focusTarget, store_.at(facts.focusTarget));
+}
+
 void Inbox::syncModels() {
-    const std::vector<qsizetype> shown = visiblePositions();
-    QList<MessageRow> rows;
-    rows.reserve(qsizetype(shown.size()));
-    for (const qsizetype position : shown)
-        rows.append(cardRow(position));
-    visibleModel_.setRows(std::move(rows));
+    // Each list is derived again only when something it reads changed since the last sync.
+    InboxListCache::Inputs& last = lists().inputs;
+    const bool first = !lists().synced;
+    lists().synced = true;
+    const bool messagesChanged = first || last.messages != store_.revision();
+    const bool readsChanged = messagesChanged || last.reads != store_.readRevision();
+    const bool focusChanged = first || last.focusOrder != focusOrder_;
+    const bool scopeChanged = first || last.scope != scope_.rawValue;
+    const bool viewChanged = first || last.filter != filter_ || last.query != query_ || last.label != label_ ||
+                             last.kind != kind_;
+    const bool scopesChanged = first || !last.availableScopes.isSharedWith(availableScopes_) ||
+                               last.scopeNames != scopeNames_;
+    const bool colorsChanged = first || last.labelColors != labelColors_;
+    const bool selectionChanged = first || last.selected != selectedID_;
+    const bool repliesChanged = first || !last.pendingReplies.isSharedWith(pendingReplies_) ||
+                                last.replyIdentities != replyIdentities_ || last.accountID != accountID_;
+    last.messages = store_.revision();
+    last.reads = store_.readRevision();
+    last.focusOrder = focusOrder_;
+    last.scope = scope_.rawValue;
+    last.filter = filter_;
+    last.query = query_;
+    last.label = label_;
+    last.kind = kind_;
+    last.availableScopes = availableScopes_;
+    last.scopeNames = scopeNames_;
+    last.labelColors = labelColors_;
+    last.selected = selectedID_;
+    last.pendingReplies = pendingReplies_;
+    last.replyIdentities = replyIdentities_;
+    last.accountID = accountID_;
 
-    QList<MessageRow> focused;
-    for (const Message& message : focusedMessages())
-        focused.append(MessageRow{message, true, message.unread, 0, message.subject, message});
-    focusedModel_.setRows(std::move(focused));
+    // The visible list. A row shows its message and its thread, which only messages, read states and
+    // focus change: otherwise the rows that stay are right as they are.
+    if (readsChanged || focusChanged || scopeChanged || viewChanged) {
+        std::vector<qsizetype> shown = visiblePositions();
+        const bool sameRows = !messagesChanged && shown == lists().shown;
+        if (sameRows && !readsChanged && !focusChanged) {
+            // A search or filter change that keeps every row: nothing to tell the views.
+        } else if (store_.idsUnique()) {
+            std::vector<QUuid> ids;
+            ids.reserve(shown.size());
+            for (const qsizetype position : shown)
+                ids.push_back(store_.at(position).id);
+            const auto make = [&](qsizetype i) { return cardRow(shown[size_t(i)]); };
+            MessageListModel::RowMatches matches;
+            if (readsChanged || focusChanged)
+                matches = [&](const MessageRow& row, qsizetype i) { return cardMatches(row, shown[size_t(i)]); };
+            visibleModel_.update(ids, make, matches);
+        } else {
+            // Ids repeat: the rows cannot be followed one by one (the model starts over).
+            QList<MessageRow> rows;
+            rows.reserve(qsizetype(shown.size()));
+            for (const qsizetype position : shown)
+                rows.append(cardRow(position));
+            visibleModel_.setRows(std::move(rows));
+        }
+        lists().shown = std::move(shown);
+    }
 
-    // Unread counts of every scope in one pass; the menus read them from their rows.
-    QHash<InboxScope, int> unread;
-    Summary summary;
-    for (const Message& message : messages()) {
-        if (message.scope == scope_ && !message.released)
-            ++summary.review;
-        if (!message.unread || !message.released)
-            continue;
-        ++unread[message.scope];
-        ++summary.total;
-        if (message.scope == scope_) {
-            ++summary.unread;
-            if (message.kind == ConversationKind::direct)
-                ++summary.direct;
+    if (readsChanged || focusChanged) {
+        QList<MessageRow> focused;
+        for (const Message& message : focusedMessages())
+            focused.append(MessageRow{message, true, message.unread, 0, message.subject, message});
+        focusedModel_.setRows(std::move(focused));
+    }
+
+    if (readsChanged || focusChanged || scopeChanged || scopesChanged) {
+        // Unread counts of every scope in one pass; the menus read them from their rows.
+        QHash<InboxScope, int> unread;
+        Summary summary;
+        const bool countScopes = readsChanged || scopesChanged;
+        for (const Message& message : messages()) {
+            if (message.scope == scope_ && !message.released)
+                ++summary.review;
+            if (!message.unread || !message.released)
+                continue;
+            if (countScopes)
+                ++unread[message.scope];
+            ++summary.total;
+            if (message.scope == scope_) {
+                ++summary.unread;
+                if (message.kind == ConversationKind::direct)
+                    ++summary.direct;
+            }
+        }
+        summary.focused = focusedCount();
+        summary.scopeName = scopeName();
+        if (countScopes) {
+            QList<ScopeRow> scopes;
+            scopes.reserve(availableScopes_.size());
+            for (const InboxScope& scope : availableScopes_) {
+                const auto name = scopeNames_.constFind(scope);
+                const bool named = name != scopeNames_.cend();
+                scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),
+                                       named ? name.value() : QString(fallbackScopeName), unread.value(scope)});
+            }
+            std::stable_sort(scopes.begin(), scopes.end(), [](const ScopeRow& a, const ScopeRow& b) {
+                if (a.unreadCount != b.unreadCount)
+                    return a.unreadCount > b.unreadCount;
+                return a.name < b.name;
+            });
+            scopeModel_.setRows(std::move(scopes));
+        }
+        if (summary != summary_) {
+            summary_ = std::move(summary);
+            emit countsChanged();
         }
     }
-    summary.focused = focusedCount();
-    summary.scopeName = scopeName();
-    QList<ScopeRow> scopes;
-    scopes.reserve(availableScopes_.size());
-    for (const InboxScope& scope : availableScopes_) {
-        const auto name = scopeNames_.constFind(scope);
-        const bool named = name != scopeNames_.cend();
-        scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),
-                               named ? name.value() : QString(fallbackScopeName), unread.value(scope)});
-    }
-    std::stable_sort(scopes.begin(), scopes.end(), [](const ScopeRow& a, const ScopeRow& b) {
-        if (a.unreadCount != b.unreadCount)
-            return a.unreadCount > b.unreadCount;
-        return a.name < b.name;
-    });
-    scopeModel_.setRows(std::move(scopes));
 
-    QVariantMap colors;
-    const QHash<QString, QString> scopeColors = labelColors_.value(scope_);
-    for (auto it = scopeColors.cbegin(); it != scopeColors.cend(); ++it) {
-        if (isColorText(it.value()))
-            colors.insert(it.key(), it.value());
-    }
-    QList<LabelRow> labelRows;
-    for (const QString& label : labels())
-        labelRows.append(LabelRow{label, colors.value(label).toString()});
-    labelModel_.setRows(std::move(labelRows));
-
-    const std::optional<Message> chosen = selected();
-    if (store_.threads() == MessageStore::Threads::replyChains && chosen) {
-        readerRowModel_.setRows(replyRows(*chosen, true));
-        conversationRowModel_.setRows(replyRows(*chosen, false));
-    } else {
-        readerRowModel_.setRows({});
-        conversationRowModel_.setRows({});
+    if (messagesChanged || scopeChanged || colorsChanged) {
+        QVariantMap colors;
+        const QHash<QString, QString> scopeColors = labelColors_.value(scope_);
+        for (auto it = scopeColors.cbegin(); it != scopeColors.cend(); ++it) {
+            if (isColorText(it.value()))
+                colors.insert(it.key(), it.value());
+        }
+        QList<LabelRow> labelRows;
+        for (const QString& label : labels())
+            labelRows.append(LabelRow{label, colors.value(label).toString()});
+        labelModel_.setRows(std::move(labelRows));
+        if (colors != scopeLabelColors_) {
+            scopeLabelColors_ = std::move(colors);
+            emit scopeLabelColorsChanged();
+        }
     }
 
-    if (summary != summary_) {
-        summary_ = std::move(summary);
-        emit countsChanged();
-    }
-    if (colors != scopeLabelColors_) {
-        scopeLabelColors_ = std::move(colors);
-        emit scopeLabelColorsChanged();
-    }
-    const QString key = chosen ? threadKey(*chosen) : QString();
-    if (key != selectedThreadKey_) {
-        selectedThreadKey_ = key;
-        emit selectedThreadKeyChanged();
+    if (readsChanged || selectionChanged || repliesChanged) {
+        const std::optional<Message> chosen = selected();
+        if (store_.threads() == MessageStore::Threads::replyChains && chosen) {
+            readerRowModel_.setRows(replyRows(*chosen, true));
+            conversationRowModel_.setRows(replyRows(*chosen, false));
+        } else {
+            readerRowModel_.setRows({});
+            conversationRowModel_.setRows({});
+        }
+        const QString key = chosen ? threadKey(*chosen) : QString();
+        if (key != selectedThreadKey_) {
+            selectedThreadKey_ = key;
+            emit selectedThreadKeyChanged();
+        }
     }
     updateReaderResizable();
 }

@@ -37,6 +37,16 @@ protected:
     template <class Row, class KeyOf, class Same>
     void syncRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf, Same same);
 
+    // The same for long lists whose rows cost something to build: `next` holds only the keys of the next
+    // list (unique), and a row is built, by `make(i)` for `next[i]`, only where one is needed. Rows that
+    // stay are kept as they are when `matches` is empty; otherwise `matches(row, i)` says whether a kept
+    // row still shows `next[i]`, and when it does not, the row is built afresh and compared by `same`. The
+    // work beyond one pass over the keys grows with what changed: common leading and trailing rows are
+    // stepped over, and a list that only lost rows or only gained rows needs no lookup table.
+    template <class Row, class Key, class KeyOf, class Make, class Matches, class Same>
+    void syncKeys(QList<Row>& rows, const std::vector<Key>& next, KeyOf keyOf, Make make, const Matches& matches,
+                  Same same);
+
 private:
     bool signalsMoves_ = true;
 };
@@ -176,6 +186,228 @@ void KeyedListModel::syncRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf, Sa
             rows[k] = next[k];
         endInsertRows();
         i = last + 1;
+    }
+    if (rows.size() != before)
+        emit countChanged();
+}
+
+template <class Row, class Key, class KeyOf, class Make, class Matches, class Same>
+void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, KeyOf keyOf, Make make,
+                              const Matches& matches, Same same) {
+    const qsizetype before = rows.size();
+    const qsizetype m = qsizetype(next.size());
+    // fresh[i]: row i of the next list was built in this pass, so it needs no check.
+    std::vector<char> fresh;
+    const bool checkKept = bool(matches);
+    if (checkKept)
+        fresh.assign(size_t(m), 0);
+    const auto build = [&](qsizetype i) {
+        if (checkKept)
+            fresh[size_t(i)] = 1;
+        return make(i);
+    };
+    const auto insertRun = [&](qsizetype first, qsizetype last) { // next[first..last] at rows[first]
+        beginInsertRows({}, int(first), int(last));
+        rows.insert(first, last - first + 1, Row{});
+        for (qsizetype k = first; k <= last; ++k)
+            rows[k] = build(k);
+        endInsertRows();
+    };
+    const auto removeRun = [&](qsizetype first, qsizetype last) {
+        beginRemoveRows({}, int(first), int(last));
+        rows.remove(first, last - first + 1);
+        endRemoveRows();
+    };
+
+    // The part that differs: rows[p, curEnd) becomes next[p, nextEnd).
+    const qsizetype n = rows.size();
+    qsizetype p = 0;
+    while (p < n && p < m && keyOf(rows[p]) == next[size_t(p)])
+        ++p;
+    qsizetype s = 0;
+    while (s < n - p && s < m - p && keyOf(rows[n - 1 - s]) == next[size_t(m - 1 - s)])
+        ++s;
+    const qsizetype curEnd = n - s;
+    const qsizetype nextEnd = m - s;
+
+    // Whether `small` (keys in order) is a subsequence of `large`; `inSmall` marks the matched entries of
+    // `large`.
+    const auto subsequence = [](qsizetype smallCount, auto smallKey, qsizetype largeCount, auto largeKey,
+                                std::vector<char>* inSmall) {
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < largeCount && j < smallCount; ++i) {
+            if (largeKey(i) == smallKey(j)) {
+                if (inSmall)
+                    (*inSmall)[size_t(i)] = 1;
+                ++j;
+            }
+        }
+        return j == smallCount;
+    };
+    const auto curKey = [&](qsizetype i) { return keyOf(rows[p + i]); };
+    const auto nextKey = [&](qsizetype i) { return next[size_t(p + i)]; };
+    const qsizetype curCount = curEnd - p;
+    const qsizetype nextCount = nextEnd - p;
+
+    std::vector<char> keptMark;
+    if (curCount == 0 && nextCount == 0) {
+        // Same keys in the same order.
+    } else if (curCount == 0) {
+        insertRun(p, nextEnd - 1);
+    } else if (nextCount == 0) {
+        removeRun(p, curEnd - 1);
+    } else if (keptMark.assign(size_t(curCount), 0);
+               nextCount < curCount && subsequence(nextCount, nextKey, curCount, curKey, &keptMark)) {
+        // Only removes, in runs from the end.
+        for (qsizetype i = curCount - 1; i >= 0;) {
+            if (keptMark[size_t(i)]) {
+                --i;
+                continue;
+            }
+            qsizetype first = i;
+            while (first > 0 && !keptMark[size_t(first - 1)])
+                --first;
+            removeRun(p + first, p + i);
+            i = first - 1;
+        }
+    } else if (curCount < nextCount && subsequence(curCount, curKey, nextCount, nextKey, nullptr)) {
+        // Only inserts, in runs from the front. `pending` rows of the old part are still to be met, the
+        // first of them at rows[i].
+        qsizetype pending = curCount;
+        for (qsizetype i = p; i < nextEnd;) {
+            if (pending > 0 && keyOf(rows[i]) == next[size_t(i)]) {
+                ++i;
+                --pending;
+                continue;
+            }
+            qsizetype last = i;
+            while (last + 1 < nextEnd && !(pending > 0 && keyOf(rows[i]) == next[size_t(last + 1)]))
+                ++last;
+            insertRun(i, last);
+            i = last + 1;
+        }
+    } else {
+        // Removes, moves and inserts, as syncRows does, within the part that differs.
+        QHash<Key, qsizetype> target; // key -> position in `next`
+        target.reserve(nextCount);
+        for (qsizetype i = p; i < nextEnd; ++i)
+            target.insert(next[size_t(i)], i);
+
+        qsizetype end = curEnd;
+        for (qsizetype i = end - 1; i >= p;) {
+            if (target.contains(keyOf(rows[i]))) {
+                --i;
+                continue;
+            }
+            qsizetype first = i;
+            while (first > p && !target.contains(keyOf(rows[first - 1])))
+                --first;
+            removeRun(first, i);
+            end -= i - first + 1;
+            i = first - 1;
+        }
+
+        const qsizetype kept = end - p;
+        std::vector<qsizetype> place(static_cast<size_t>(kept));
+        for (qsizetype i = 0; i < kept; ++i)
+            place[size_t(i)] = target.value(keyOf(rows[p + i]));
+        std::vector<char> stays(static_cast<size_t>(kept), 0);
+        {
+            std::vector<qsizetype> tails;
+            std::vector<qsizetype> back(static_cast<size_t>(kept));
+            for (qsizetype i = 0; i < kept; ++i) {
+                const auto at = std::lower_bound(tails.begin(), tails.end(), place[size_t(i)],
+                                                 [&](qsizetype index, qsizetype value) { return place[size_t(index)] < value; });
+                back[size_t(i)] = at == tails.begin() ? -1 : *(at - 1);
+                if (at == tails.end())
+                    tails.push_back(i);
+                else
+                    *at = i;
+            }
+            for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = back[size_t(i)])
+                stays[size_t(i)] = 1;
+        }
+        std::vector<qsizetype> moving;
+        for (qsizetype i = 0; i < kept; ++i) {
+            if (!stays[size_t(i)])
+                moving.push_back(place[size_t(i)]);
+        }
+        if (!signalsMoves_ && !moving.empty()) {
+            for (qsizetype i = kept - 1; i >= 0; --i) {
+                if (stays[size_t(i)])
+                    continue;
+                removeRun(p + i, p + i);
+                --end;
+            }
+            moving.clear();
+        }
+        if (qsizetype(moving.size()) > 64 && qsizetype(moving.size()) * kept > 4'000'000) {
+            // A wholesale reorder: one reset costs less than thousands of moves.
+            beginResetModel();
+            QList<Row> all;
+            all.reserve(m);
+            for (qsizetype i = 0; i < m; ++i)
+                all.append(make(i));
+            rows = std::move(all);
+            endResetModel();
+            if (rows.size() != before)
+                emit countChanged();
+            return;
+        }
+        if (!moving.empty()) {
+            std::sort(moving.begin(), moving.end());
+            for (const qsizetype targetPlace : moving) {
+                qsizetype from = -1;
+                qsizetype after = -1;
+                qsizetype afterPlace = -1;
+                for (qsizetype i = p; i < end; ++i) {
+                    const qsizetype at = target.value(keyOf(rows[i]));
+                    if (at == targetPlace)
+                        from = i;
+                    if (at < targetPlace && at > afterPlace) {
+                        afterPlace = at;
+                        after = i;
+                    }
+                }
+                const qsizetype to = after < 0 ? p : after + 1;
+                if (to == from || to == from + 1)
+                    continue;
+                beginMoveRows({}, int(from), int(from), {}, int(to));
+                rows.move(from, to > from ? to - 1 : to);
+                endMoveRows();
+            }
+        }
+
+        // Rows that came, in runs: rows[p, i) equals next[p, i) at every step.
+        QHash<Key, char> keptKeys;
+        keptKeys.reserve(end - p);
+        for (qsizetype i = p; i < end; ++i)
+            keptKeys.insert(keyOf(rows[i]), 0);
+        for (qsizetype i = p; i < nextEnd;) {
+            if (keptKeys.contains(next[size_t(i)])) {
+                ++i;
+                continue;
+            }
+            qsizetype last = i;
+            while (last + 1 < nextEnd && !keptKeys.contains(next[size_t(last + 1)]))
+                ++last;
+            insertRun(i, last);
+            i = last + 1;
+        }
+    }
+
+    // Rows that stayed but show something else now.
+    if (checkKept) {
+        for (qsizetype i = 0; i < m; ++i) {
+            if (fresh[size_t(i)] || matches(std::as_const(rows[i]), i))
+                continue;
+            Row rebuilt = make(i);
+            if (same(rows[i], rebuilt))
+                continue;
+            rows[i] = std::move(rebuilt);
+            const QModelIndex changed = index(int(i));
+            emit dataChanged(changed, changed);
+        }
     }
     if (rows.size() != before)
         emit countChanged();

@@ -105,6 +105,12 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
         [](const MessageRow& a, const MessageRow& b) { return a == b; });
 }
 
+void MessageListModel::update(const std::vector<QUuid>& ids, const MakeRow& make, const RowMatches& matches) {
+    syncKeys(
+        rows_, ids, [](const MessageRow& row) -> const QUuid& { return row.message.id; }, make, matches,
+        [](const MessageRow& a, const MessageRow& b) { return a == b; });
+}
+
 Message MessageListModel::at(int row) const {
     return row >= 0 && row < rows_.size() ? rows_[row].message : Message{};
 }

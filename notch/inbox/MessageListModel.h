@@ -10,6 +10,9 @@
 #include "InboxRecords.h"
 #include "KeyedListModel.h"
 
+#include <functional>
+#include <vector>
+
 // One row: the message and the thread facts of its card.
 struct MessageRow {
     Message message;
@@ -67,6 +70,12 @@ public:
 
     // Signals only the rows that differ from the current ones.
     void setRows(QList<MessageRow> rows);
+    // The same for the list whose rows show the messages with the ids `ids` (unique), in order: a row is
+    // built, by `make(i)` for `ids[i]`, only where one is needed. Kept rows are taken as they are when
+    // `matches` is empty, else checked with `matches(row, i)` (see KeyedListModel::syncKeys).
+    using MakeRow = std::function<MessageRow(qsizetype)>;
+    using RowMatches = std::function<bool(const MessageRow&, qsizetype)>;
+    void update(const std::vector<QUuid>& ids, const MakeRow& make, const RowMatches& matches);
     const QList<MessageRow>& rows() const { return rows_; }
 
     // The message of a row (an empty message out of range), for scripts and tests.

@@ -44,6 +44,7 @@ bool MessageStore::replace(QList<Message> messages) {
         return false;
     messages_ = std::move(messages);
     index_ = ThreadIndex{};
+    ++revision_;
     return true;
 }
 
@@ -61,18 +62,24 @@ bool MessageStore::update(qsizetype position, const std::function<bool(Message&)
         return false;
     messages_[position] = std::move(updated);
     index_ = ThreadIndex{};
+    ++revision_;
     return true;
 }
 
 bool MessageStore::applyUnread(const QHash<QUuid, bool>& unread) {
+    // The list is usually shared with the message cache: read through the const side, so that only a
+    // real change makes the store's own copy.
     bool changed = false;
     for (qsizetype i = 0; i < messages_.size(); ++i) {
-        const auto state = unread.constFind(messages_[i].id);
-        if (state != unread.cend() && messages_[i].unread != state.value()) {
+        const Message& message = std::as_const(messages_)[i];
+        const auto state = unread.constFind(message.id);
+        if (state != unread.cend() && message.unread != state.value()) {
             messages_[i].unread = state.value();
             changed = true;
         }
     }
+    if (changed)
+        ++readRevision_;
     return changed;
 }
 
@@ -288,6 +295,10 @@ std::optional<Message> MessageStore::message(const QUuid& id) const {
     if (it == index.firstByID.cend())
         return std::nullopt;
     return messages_[it.value()];
+}
+
+bool MessageStore::idsUnique() const {
+    return threadIndex().firstByID.size() == messages_.size();
 }
 
 qsizetype MessageStore::firstPosition(const QUuid& id) const {

@@ -33,6 +33,11 @@ public:
     const QList<Message>& messages() const { return messages_; }
     qsizetype size() const { return messages_.size(); }
     const Message& at(qsizetype position) const { return messages_[position]; }
+    // Counted writes: `revision` moves with every write that may change texts, positions or threads,
+    // `readRevision` with every write of read states alone. What is derived from the messages stays
+    // valid while they stand still.
+    quint64 revision() const { return revision_; }
+    quint64 readRevision() const { return readRevision_; }
 
     // Replaces every message. A list with the same messages (the very list, or equal content) is not a
     // write: answers false and keeps the index.
@@ -54,6 +59,8 @@ public:
     // The first message with that id, if any; `firstPosition` answers -1 for none.
     std::optional<Message> message(const QUuid& id) const;
     qsizetype firstPosition(const QUuid& id) const;
+    // Whether no two messages share an id.
+    bool idsUnique() const;
     // Threads by number: every position belongs to one; a thread lists its released members' positions,
     // oldest first, and may be empty (a thread of held messages only).
     qsizetype threadCount() const;
@@ -86,5 +93,7 @@ private:
 
     Threads threads_;
     QList<Message> messages_;
+    quint64 revision_ = 0;
+    quint64 readRevision_ = 0;
     mutable ThreadIndex index_;
 };
