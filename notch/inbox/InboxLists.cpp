@@ -386,8 +386,8 @@ void Inbox::syncModels() {
                                last.scopeNames != scopeNames_;
     const bool colorsChanged = first || last.labelColors != labelColors_;
     const bool selectionChanged = first || last.selected != selectedID_;
-    const bool repliesChanged = first || !last.pendingReplies.isSharedWith(pendingReplies_) ||
-                                last.replyIdentities != replyIdentities_ || last.accountID != accountID_;
+    const bool repliesChanged = first || !last.pendingReplies.isSharedWith(pendingReplies()) ||
+                                last.replyIdentities != replyIdentities() || last.accountID != accountID_;
     last.messages = store_.revision();
     last.reads = store_.readRevision();
     last.focusOrder = focusOrder_;
@@ -400,8 +400,8 @@ void Inbox::syncModels() {
     last.scopeNames = scopeNames_;
     last.labelColors = labelColors_;
     last.selected = selectedID_;
-    last.pendingReplies = pendingReplies_;
-    last.replyIdentities = replyIdentities_;
+    last.pendingReplies = pendingReplies();
+    last.replyIdentities = replyIdentities();
     last.accountID = accountID_;
 
     // The visible list. A row shows its message and its thread, which only messages, read states and
@@ -463,7 +463,7 @@ void Inbox::syncModels() {
         if (countScopes) {
             QList<ScopeRow> scopes;
             scopes.reserve(availableScopes_.size());
-            for (const InboxScope& scope : availableScopes_) {
+            for (const InboxScope& scope : std::as_const(availableScopes_)) {
                 const auto name = scopeNames_.constFind(scope);
                 const bool named = name != scopeNames_.cend();
                 scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),

@@ -135,6 +135,52 @@ void confirmHeld(std::vector<HeldChange>& held) {
     }
 }
 
+
+// Message rows written as "key" or "key=subject", for the keyed updates of MessageListModel.
+QUuid rowID(const QString& key) {
+    return QUuid::createUuidV5(QUuid(), key);
+}
+
+MessageRow messageRow(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('='));
+    MessageRow row;
+    row.message.id = rowID(parts.value(0));
+    row.message.subject = parts.value(1);
+    row.latestSubject = row.message.subject;
+    row.focusTarget = row.message;
+    return row;
+}
+
+QStringList rowTexts(const MessageListModel& model) {
+    QStringList texts;
+    for (const MessageRow& row : model.rows()) {
+        const QString key = row.message.sender;
+        texts.append(row.message.subject.isEmpty() ? key : key + QLatin1Char('=') + row.message.subject);
+    }
+    return texts;
+}
+
+// Brings `model` to `next` through `update`, building rows from their texts; answers how many rows were
+// built.
+int updateRows(MessageListModel& model, const QStringList& next, bool checkKept = true) {
+    std::vector<QUuid> ids;
+    for (const QString& text : next)
+        ids.push_back(rowID(text.section(QLatin1Char('='), 0, 0)));
+    int built = 0;
+    const auto make = [&](qsizetype i) {
+        ++built;
+        MessageRow row = messageRow(next[i]);
+        row.message.sender = next[i].section(QLatin1Char('='), 0, 0); // the key, for rowTexts
+        return row;
+    };
+    MessageListModel::RowMatches matches;
+    if (checkKept)
+        matches = [&](const MessageRow& row, qsizetype i) {
+            return row.message.subject == next[i].section(QLatin1Char('='), 1);
+        };
+    model.update(ids, make, matches);
+    return built;
+}
 } // namespace
 
 class InboxModelsTest : public QObject {
@@ -194,6 +240,187 @@ private slots:
             model.setRows(labelRows(next));
             QCOMPARE(labelTexts(model), next);
             current = next;
+        }
+    }
+
+    // The keyed update of the message list: the same signals as a full list would give, and rows are
+    // built only for what came or changed, whichever way the keys moved.
+    void keyedIdsSignalOnlyWhatChanged_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("expected"); // inserted removed moved changed reset
+        QTest::addColumn<int>("built");
+        const QStringList abcde{"a", "b", "c", "d", "e"};
+        QTest::newRow("nothing changed") << abcde << abcde << "0 0 0 0 0" << 0;
+        QTest::newRow("one arrives in front") << abcde << QStringList{"n", "a", "b", "c", "d", "e"} << "1 0 0 0 0" << 1;
+        QTest::newRow("one arrives last") << abcde << QStringList{"a", "b", "c", "d", "e", "n"} << "1 0 0 0 0" << 1;
+        QTest::newRow("arrivals apart") << QStringList{"a", "c", "e"} << abcde << "2 0 0 0 0" << 2;
+        QTest::newRow("one leaves") << abcde << QStringList{"a", "b", "d", "e"} << "0 1 0 0 0" << 0;
+        QTest::newRow("leaving apart") << abcde << QStringList{"a", "c", "e"} << "0 2 0 0 0" << 0;
+        QTest::newRow("one changes") << abcde << QStringList{"a", "b", "c=new", "d", "e"} << "0 0 0 1 0" << 1;
+        QTest::newRow("one moves to the top") << abcde << QStringList{"d", "a", "b", "c", "e"} << "0 0 1 0 0" << 0;
+        QTest::newRow("the top one moves back") << QStringList{"d", "a", "b", "c", "e"} << abcde << "0 0 1 0 0" << 0;
+        QTest::newRow("first and last swap") << abcde << QStringList{"e", "b", "c", "d", "a"} << "0 0 2 0 0" << 0;
+        QTest::newRow("moves, leaves, arrives and changes")
+            << abcde << QStringList{"e", "n", "a=new", "c", "b"} << "1 1 2 1 0" << 2;
+        QTest::newRow("from nothing") << QStringList{} << abcde << "1 0 0 0 0" << 5;
+        QTest::newRow("to nothing") << abcde << QStringList{} << "0 1 0 0 0" << 0;
+    }
+    void keyedIdsSignalOnlyWhatChanged() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, expected);
+        QFETCH(int, built);
+        MessageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        updateRows(model, before);
+        Signals seen(&model);
+        QCOMPARE(updateRows(model, after), built);
+        QCOMPARE(rowTexts(model), after);
+        QCOMPARE(seen.summary(), expected);
+    }
+
+    // Any reordering through the keyed update ends in exactly the new list, rows that changed included;
+    // without the check, rows that stay keep what they showed.
+    void randomKeyedChangesEndInTheNewList() {
+        MessageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QRandomGenerator random(7);
+        for (int round = 0; round < 300; ++round) {
+            QStringList next;
+            for (int key = 0; key < 40; ++key) {
+                if (random.bounded(3) != 0)
+                    next.append(QStringLiteral("k%1").arg(key) +
+                                (random.bounded(5) == 0 ? QStringLiteral("=s%1").arg(round) : QString()));
+            }
+            // Mostly local edits, now and then a shuffle: both the narrow and the general paths run.
+            const int swaps = random.bounded(4) == 0 ? int(next.size()) : random.bounded(3);
+            for (int i = 0; i < swaps && next.size() > 1; ++i)
+                next.swapItemsAt(random.bounded(int(next.size())), random.bounded(int(next.size())));
+            updateRows(model, next);
+            QCOMPARE(rowTexts(model), next);
+        }
+        const QStringList kept = rowTexts(model);
+        QStringList renamed;
+        for (const QString& text : kept)
+            renamed.append(text.section(QLatin1Char('='), 0, 0) + QStringLiteral("=other"));
+        QCOMPARE(updateRows(model, renamed, false), 0);
+        QCOMPARE(rowTexts(model), kept);
+    }
+
+    // However a live inbox got to its state (arrivals, leaving and changed messages, read marks, focus
+    // changes, search edits, filters and scopes, in random order), its lists are what a new inbox shows
+    // for the same state.
+    void incrementalListsEqualAFreshDerivation() {
+        QRandomGenerator random(2026);
+        // Texts the search edits run into: plain ASCII, a sharp s that folds to "ss", a dotless i.
+        const QStringList words{"Strasse", "straße", "STRASSE", "launch", "Lunch", "Iris", "ıris", "plan"};
+        const QStringList scopes{"personal", "team"};
+        QList<LiveMessage> messages;
+        int serial = 0;
+        const auto newMessage = [&] {
+            const int n = serial++;
+            LiveMessage m = wire(QStringLiteral("m%1").arg(n), scopes[random.bounded(2)], random.bounded(2) == 0);
+            m.subject = words[random.bounded(int(words.size()))] + QStringLiteral(" %1").arg(n);
+            m.body = words[random.bounded(int(words.size()))];
+            m.kind = random.bounded(3) == 0 ? QStringLiteral("direct") : QStringLiteral("inbox");
+            m.createdAt = 1.7e12 + n;
+            m.categories = {QStringLiteral("label-%1").arg(random.bounded(3))};
+            // Some reply to an earlier message of the same scope and conversation, making threads.
+            if (n > 0 && random.bounded(3) == 0) {
+                const LiveMessage& parent = messages[random.bounded(int(messages.size()))];
+                m.scopeId = parent.scopeId;
+                m.conversationId = parent.conversationId;
+                m.replyTo = parent.messageId;
+            }
+            return m;
+        };
+        for (int i = 0; i < 40; ++i)
+            messages.append(newMessage());
+
+        Inbox inbox(true);
+        std::vector<HeldChange> held;
+        holdChanges(inbox, held);
+        QAbstractItemModelTester tester(inbox.visibleModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        inbox.apply(snapshot(messages, QStringLiteral("me"), scopes));
+
+        // The snapshot a new inbox would need to show what `inbox` shows now.
+        const auto sameState = [&] {
+            QList<LiveMessage> now = messages;
+            const QList<QUuid>& order = inbox.focusOrder();
+            for (LiveMessage& m : now) {
+                const QUuid id = m.localID();
+                if (const auto stored = inbox.message(id))
+                    m.unread = stored->unread;
+                m.focused = order.contains(id);
+                m.focusIndex = order.indexOf(id);
+            }
+            return snapshot(now, QStringLiteral("me"), scopes);
+        };
+        const auto rowsOf = [](const MessageListModel& model) { return model.rows(); };
+
+        QString query;
+        for (int step = 0; step < 400; ++step) {
+            const int op = random.bounded(10);
+            QString what;
+            if (op == 0 || (op == 1 && messages.size() < 5)) {
+                messages.insert(random.bounded(int(messages.size()) + 1), newMessage());
+                inbox.apply(sameState());
+                what = QStringLiteral("arrival");
+            } else if (op == 1) {
+                messages.removeAt(random.bounded(int(messages.size())));
+                inbox.apply(sameState());
+                what = QStringLiteral("leaving");
+            } else if (op == 2) {
+                LiveMessage& m = messages[random.bounded(int(messages.size()))];
+                m.subject = words[random.bounded(int(words.size()))];
+                inbox.apply(sameState());
+                what = QStringLiteral("changed subject");
+            } else if (op == 3 && inbox.visibleModel()->rowCount() > 0) {
+                inbox.select(inbox.visibleModel()->at(random.bounded(inbox.visibleModel()->rowCount())));
+                what = QStringLiteral("read mark");
+            } else if (op == 4 && inbox.visibleModel()->rowCount() > 0) {
+                inbox.toggleFocus(inbox.visibleModel()->at(random.bounded(inbox.visibleModel()->rowCount())));
+                what = QStringLiteral("focus change");
+            } else if (op <= 7) {
+                // Typing on, deleting, or starting another search.
+                const int edit = random.bounded(4);
+                const QString word = words[random.bounded(int(words.size()))];
+                if (edit == 0 && !query.isEmpty())
+                    query.chop(1);
+                else if (edit == 1)
+                    query = word.left(random.bounded(1, int(word.size()) + 1));
+                else if (edit == 2 && !query.isEmpty() && word.startsWith(query, Qt::CaseInsensitive))
+                    query = word.left(int(query.size()) + 1);
+                else
+                    query += word.at(random.bounded(int(word.size())));
+                inbox.setQuery(query);
+                what = QStringLiteral("search \"%1\"").arg(query);
+            } else if (op == 8) {
+                const InboxFilter filters[] = {InboxFilter::all, InboxFilter::unread, InboxFilter::focused,
+                                               InboxFilter::direct};
+                inbox.setFilter(filters[random.bounded(4)]);
+                what = QStringLiteral("filter");
+            } else {
+                inbox.switchScope(InboxScope(scopes[random.bounded(2)]));
+                query.clear();
+                what = QStringLiteral("scope");
+            }
+
+            Inbox fresh(true);
+            fresh.apply(sameState());
+            fresh.switchScope(inbox.scope());
+            fresh.setFilter(inbox.filter());
+            fresh.setQuery(inbox.query());
+            if (rowsOf(*inbox.visibleModel()) != rowsOf(*fresh.visibleModel())) {
+                QCOMPARE(ids(*inbox.visibleModel()), ids(*fresh.visibleModel()));
+                QFAIL(qPrintable(QStringLiteral("step %1 (%2): a row shows stale content").arg(step).arg(what)));
+            }
+            QCOMPARE(ids(inbox.visible()), ids(fresh.visible()));
+            QCOMPARE(ids(*inbox.focusedModel()), ids(*fresh.focusedModel()));
+            QCOMPARE(inbox.unreadCount(), fresh.unreadCount());
+            QCOMPARE(inbox.scopeModel()->rows(), fresh.scopeModel()->rows());
+            QCOMPARE(inbox.labelModel()->rows(), fresh.labelModel()->rows());
         }
     }
 
