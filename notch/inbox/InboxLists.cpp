@@ -36,7 +36,7 @@ bool passesSearch(const Message& message, const QString& foldedQuery, SearchFold
         return true;
     return SearchFolding::contains(message.sender, foldedQuery, rules) ||
            SearchFolding::contains(message.subject, foldedQuery, rules) ||
-           SearchFolding::contains(message.bodyText(), foldedQuery, rules) ||
+           SearchFolding::containsUtf8(message.body.utf8(), foldedQuery, rules) ||
            SearchFolding::contains(message.conversation, foldedQuery, rules);
 }
 
@@ -117,7 +117,7 @@ const std::vector<qsizetype>& Inbox::searchHits() const {
             const Message& ahead = store_.at(candidates[size_t(k + textsAhead)]);
             __builtin_prefetch(ahead.sender.constData());
             __builtin_prefetch(ahead.subject.constData());
-            __builtin_prefetch(ahead.body.constData());
+            __builtin_prefetch(ahead.body.utf8().constData());
         }
         const qsizetype i = candidates[size_t(k)];
         if (passesSearch(store_.at(i), folded, rules))

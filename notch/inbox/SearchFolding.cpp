@@ -4,6 +4,7 @@
 #include "SearchFolding.h"
 
 #include <QChar>
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <memory>
@@ -156,6 +157,53 @@ Match simpleMatch(QStringView text, QStringView foldedQuery, Rules rules) {
     return Match::absent;
 }
 
+// The search over UTF-8 bytes that are all ASCII so far, for a query that is all ASCII: every ASCII
+// character folds to one character, so comparing folded bytes one by one is the whole rule. Stops with
+// `needsFullFold` at the first byte outside ASCII.
+Match asciiMatch(QByteArrayView text, QStringView foldedQuery, Rules rules) {
+    const FoldTable& table = foldTable(rules);
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(text.data());
+    const char16_t* const q = reinterpret_cast<const char16_t*>(foldedQuery.utf16());
+    const qsizetype n = text.size();
+    const qsizetype m = foldedQuery.size();
+    const AsciiPair first = asciiPairFor(q[0], table);
+    const auto matchesAt = [&](qsizetype i) {
+        if (n - i < m)
+            return false;
+        qsizetype j = 0;
+        while (j < m && p[i + j] < 0x80 && table.folded[p[i + j]] == q[j])
+            ++j;
+        return j == m;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i firstA = _mm_set1_epi8(char(first.a)), firstB = _mm_set1_epi8(char(first.b));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned outside = unsigned(_mm_movemask_epi8(bytes));
+        unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, firstA), _mm_cmpeq_epi8(bytes, firstB))));
+        // Candidates before the first byte outside ASCII are checked; then the full fold takes over.
+        if (outside != 0)
+            hits &= (outside & (~outside + 1)) - 1;
+        while (hits != 0) {
+            if (matchesAt(i + __builtin_ctz(hits)))
+                return Match::found;
+            hits &= hits - 1;
+        }
+        if (outside != 0)
+            return Match::needsFullFold;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return Match::needsFullFold;
+        if ((p[i] == first.a || p[i] == first.b) && matchesAt(i))
+            return Match::found;
+    }
+    return Match::absent;
+}
+
 } // namespace
 
 SearchFolding::Rules SearchFolding::rulesFor(const QLocale& locale) {
@@ -188,4 +236,24 @@ bool SearchFolding::contains(QStringView text, QStringView foldedQuery, Rules ru
         break;
     }
     return QStringView(fold(text, rules)).contains(foldedQuery);
+}
+
+bool SearchFolding::containsUtf8(QByteArrayView utf8, QStringView foldedQuery, Rules rules) {
+    if (foldedQuery.isEmpty())
+        return true;
+    // A folded query is ASCII exactly when it can be compared with ASCII bytes one by one; an ASCII
+    // character that folds outside ASCII (the Turkic capital I) simply never equals an ASCII query unit.
+    const bool asciiQuery = std::all_of(foldedQuery.begin(), foldedQuery.end(),
+                                        [](QChar c) { return c.unicode() < 0x80; });
+    if (asciiQuery) {
+        switch (asciiMatch(utf8, foldedQuery, rules)) {
+        case Match::found:
+            return true;
+        case Match::absent:
+            return false;
+        case Match::needsFullFold:
+            break;
+        }
+    }
+    return contains(QString::fromUtf8(utf8), foldedQuery, rules);
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -23,5 +24,9 @@ QString fold(QStringView text, Rules rules);
 // Whether `text`, folded, contains `foldedQuery` (a query already passed through `fold` with the
 // same rules). An empty query is contained in every text.
 bool contains(QStringView text, QStringView foldedQuery, Rules rules);
+
+// The same for a text held as UTF-8. Plain ASCII is searched where it lies; any other text is
+// converted first, so the answer is always the one `contains` gives for the converted text.
+bool containsUtf8(QByteArrayView utf8, QStringView foldedQuery, Rules rules);
 
 } // namespace SearchFolding

@@ -73,6 +73,8 @@ private slots:
         QFETCH(bool, found);
         const Rules rules = turkic ? Rules::turkic : Rules::standard;
         QCOMPARE(SearchFolding::contains(text, SearchFolding::fold(query, rules), rules), found);
+        // The same text held as UTF-8 (message bodies) gives the same answer.
+        QCOMPARE(SearchFolding::containsUtf8(text.toUtf8(), SearchFolding::fold(query, rules), rules), found);
         // Folding both sides and comparing exactly must agree with the matcher's shortcuts.
         QCOMPARE(SearchFolding::fold(text, rules).contains(SearchFolding::fold(query, rules)), found);
     }
@@ -100,6 +102,8 @@ private slots:
                 const bool expected = SearchFolding::fold(text, rules).contains(query);
                 if (SearchFolding::contains(text, query, rules) != expected)
                     QFAIL(qPrintable(QStringLiteral("\"%1\" in \"%2\"").arg(query, text)));
+                if (SearchFolding::containsUtf8(text.toUtf8(), query, rules) != expected)
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" in UTF-8 \"%2\"").arg(query, text)));
             }
         }
     }
