@@ -14,22 +14,6 @@
 
 namespace {
 
-bool passesFilter(const Message& message, InboxFilter filter, const QSet<QUuid>& focusedIDs) {
-    switch (filter) {
-    case InboxFilter::all:
-        return message.released && (message.scope.isPersonal() || message.kind != ConversationKind::direct);
-    case InboxFilter::direct:
-        return !message.scope.isPersonal() && message.released && message.kind == ConversationKind::direct;
-    case InboxFilter::unread:
-        return message.released && message.unread;
-    case InboxFilter::focused:
-        return message.released && focusedIDs.contains(message.id);
-    case InboxFilter::review:
-        return !message.released;
-    }
-    return false;
-}
-
 // `foldedQuery` is the search text folded once per pass with the same rules.
 bool passesSearch(const Message& message, const QString& foldedQuery, SearchFolding::Rules rules) {
     if (foldedQuery.isEmpty())
@@ -85,8 +69,10 @@ const std::vector<qsizetype>& Inbox::scopePositions() const {
     cache.revision = store_.revision();
     cache.scope = scope_.rawValue;
     cache.positions.clear();
-    for (qsizetype i = 0; i < store_.size(); ++i) {
-        if (store_.at(i).scope == scope_)
+    const qint64 scope = store_.scopeNumber(scope_.rawValue);
+    const std::vector<MessageStore::Facts>& facts = store_.facts();
+    for (qsizetype i = 0; scope >= 0 && i < qsizetype(facts.size()); ++i) {
+        if (facts[size_t(i)].scope == quint64(scope))
             cache.positions.push_back(i);
     }
     return cache.positions;
@@ -136,15 +122,38 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
     const bool everyLabelShown = label_ == everyLabel;
     const bool personal = scope_.isPersonal();
     const std::vector<qsizetype>& candidates = query_.isEmpty() ? scopePositions() : searchHits();
+    // The filters read the store's facts, side by side, rather than the records all over the heap.
+    const std::vector<MessageStore::Facts>& facts = store_.facts();
+    const qint64 label = everyLabelShown ? -1 : store_.categoryNumber(label_);
+    if (!everyLabelShown && label < 0)
+        return {};
     std::vector<qsizetype> kept;
     kept.reserve(candidates.size());
     for (const qsizetype i : candidates) {
-        const Message& message = store_.at(i);
-        if (!passesFilter(message, filter_, focusedIDs_))
+        const MessageStore::Facts& f = facts[size_t(i)];
+        bool passes = false;
+        switch (filter_) {
+        case InboxFilter::all:
+            passes = f.released && (personal || f.kind != ConversationKind::direct);
+            break;
+        case InboxFilter::direct:
+            passes = !personal && f.released && f.kind == ConversationKind::direct;
+            break;
+        case InboxFilter::unread:
+            passes = f.released && f.unread;
+            break;
+        case InboxFilter::focused:
+            passes = f.released && focusedIDs_.contains(store_.at(i).id);
+            break;
+        case InboxFilter::review:
+            passes = !f.released;
+            break;
+        }
+        if (!passes)
             continue;
-        if (!everyLabelShown && message.category != label_)
+        if (!everyLabelShown && f.category != quint64(label))
             continue;
-        if (!personal && kind_ && message.kind != *kind_)
+        if (!personal && kind_ && f.kind != *kind_)
             continue;
         kept.push_back(i);
     }
@@ -266,8 +275,15 @@ QStringList Inbox::labels() const {
     };
     for (const Message& sample : source_->labelSamples())
         take(sample);
-    for (const Message& message : messages())
-        take(message);
+    std::vector<char> taken(size_t(store_.categoryCount()), 0);
+    const std::vector<MessageStore::Facts>& facts = store_.facts();
+    for (const qsizetype i : scopePositions()) {
+        const quint32 category = facts[size_t(i)].category;
+        if (!taken[category]) {
+            taken[category] = 1;
+            take(store_.at(i));
+        }
+    }
     std::sort(result.begin(), result.end());
     return result;
 }
@@ -440,24 +456,35 @@ void Inbox::syncModels() {
     }
 
     if (readsChanged || focusChanged || scopeChanged || scopesChanged) {
-        // Unread counts of every scope in one pass; the menus read them from their rows.
-        QHash<InboxScope, int> unread;
+        // Unread counts of every scope in one pass over the store's facts; the menus read them from
+        // their rows.
+        const std::vector<MessageStore::Facts>& facts = store_.facts();
+        const qint64 current = store_.scopeNumber(scope_.rawValue);
+        std::vector<int> unread;
         Summary summary;
         const bool countScopes = readsChanged || scopesChanged;
-        for (const Message& message : messages()) {
-            if (message.scope == scope_ && !message.released)
+        for (const MessageStore::Facts& f : facts) {
+            const bool here = qint64(f.scope) == current;
+            if (here && !f.released)
                 ++summary.review;
-            if (!message.unread || !message.released)
+            if (!f.unread || !f.released)
                 continue;
-            if (countScopes)
-                ++unread[message.scope];
+            if (countScopes) {
+                if (unread.size() <= f.scope)
+                    unread.resize(size_t(f.scope) + 1, 0);
+                ++unread[f.scope];
+            }
             ++summary.total;
-            if (message.scope == scope_) {
+            if (here) {
                 ++summary.unread;
-                if (message.kind == ConversationKind::direct)
+                if (f.kind == ConversationKind::direct)
                     ++summary.direct;
             }
         }
+        const auto unreadIn = [&](const InboxScope& scope) {
+            const qint64 number = store_.scopeNumber(scope.rawValue);
+            return number >= 0 && size_t(number) < unread.size() ? unread[size_t(number)] : 0;
+        };
         summary.focused = focusedCount();
         summary.scopeName = scopeName();
         if (countScopes) {
@@ -467,7 +494,7 @@ void Inbox::syncModels() {
                 const auto name = scopeNames_.constFind(scope);
                 const bool named = name != scopeNames_.cend();
                 scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),
-                                       named ? name.value() : QString(fallbackScopeName), unread.value(scope)});
+                                       named ? name.value() : QString(fallbackScopeName), unreadIn(scope)});
             }
             std::stable_sort(scopes.begin(), scopes.end(), [](const ScopeRow& a, const ScopeRow& b) {
                 if (a.unreadCount != b.unreadCount)

@@ -34,18 +34,38 @@ bool memberBefore(const Message& a, const Message& b) {
 
 // ---- Writes ----------------------------------------------------------------------------------------
 
-bool MessageStore::replace(QList<Message> messages) {
+bool MessageStore::holds(const QList<Message>& messages) const {
     // The message cache hands back the list it gave last time when nothing changed: then not even the
     // messages need comparing.
     if (messages.size() == messages_.size() && messages.constData() == messages_.constData())
-        return false;
-    if (std::equal(messages.cbegin(), messages.cend(), messages_.cbegin(), messages_.cend(),
-                   [](const Message& a, const Message& b) { return sameContent(a, b); }))
+        return true;
+    return std::equal(messages.cbegin(), messages.cend(), messages_.cbegin(), messages_.cend(),
+                      [](const Message& a, const Message& b) { return sameContent(a, b); });
+}
+
+bool MessageStore::replace(QList<Message> messages) {
+    if (holds(messages))
         return false;
     messages_ = std::move(messages);
     index_ = ThreadIndex{};
+    facts_ = FactIndex{};
     ++revision_;
     return true;
+}
+
+bool MessageStore::replace(MessageStore& prepared) {
+    if (prepared.threads_ != threads_ || holds(prepared.messages_))
+        return false;
+    std::swap(messages_, prepared.messages_);
+    std::swap(index_, prepared.index_);
+    std::swap(facts_, prepared.facts_);
+    ++revision_;
+    return true;
+}
+
+void MessageStore::prepare() const {
+    buildMembers();
+    factIndex();
 }
 
 bool MessageStore::updateFirst(const QUuid& id, const std::function<bool(Message&)>& change) {
@@ -62,6 +82,7 @@ bool MessageStore::update(qsizetype position, const std::function<bool(Message&)
         return false;
     messages_[position] = std::move(updated);
     index_ = ThreadIndex{};
+    facts_ = FactIndex{};
     ++revision_;
     return true;
 }
@@ -75,6 +96,8 @@ bool MessageStore::applyUnread(const QHash<QUuid, bool>& unread) {
         const auto state = unread.constFind(message.id);
         if (state != unread.cend() && message.unread != state.value()) {
             messages_[i].unread = state.value();
+            if (facts_.built)
+                facts_.facts[size_t(i)].unread = state.value();
             changed = true;
         }
     }
@@ -322,4 +345,61 @@ qsizetype MessageStore::threadAt(qsizetype position) const {
 
 const std::vector<qsizetype>& MessageStore::threadMembers(qsizetype thread) const {
     return memberIndex().cachedMembers[thread];
+}
+
+// ---- Facts -----------------------------------------------------------------------------------------
+
+const MessageStore::FactIndex& MessageStore::factIndex() const {
+    FactIndex& index = facts_;
+    if (index.built)
+        return index;
+    index.built = true;
+    index.facts.resize(size_t(messages_.size()));
+    const auto number = [](QHash<QString, quint32>& numbers, const QString& text) {
+        const auto it = numbers.constFind(text);
+        return it != numbers.cend() ? it.value() : numbers.insert(text, quint32(numbers.size())).value();
+    };
+    // Most neighbours share a scope: the last lookup is remembered.
+    const QString* lastScope = nullptr;
+    quint32 lastScopeNumber = 0;
+    for (qsizetype i = 0; i < messages_.size(); ++i) {
+        const Message& message = messages_[i];
+        Facts& facts = index.facts[size_t(i)];
+        if (!lastScope || !(message.scope.rawValue == *lastScope)) {
+            lastScopeNumber = number(index.scopes, message.scope.rawValue);
+            lastScope = &message.scope.rawValue;
+        }
+        facts.scope = lastScopeNumber;
+        facts.category = number(index.categoryNumbers, message.category);
+        if (facts.category == index.categories.size())
+            index.categories.push_back(message.category);
+        facts.kind = message.kind;
+        facts.released = message.released;
+        facts.unread = message.unread;
+    }
+    return index;
+}
+
+const std::vector<MessageStore::Facts>& MessageStore::facts() const {
+    return factIndex().facts;
+}
+
+qint64 MessageStore::scopeNumber(const QString& scope) const {
+    const FactIndex& index = factIndex();
+    const auto it = index.scopes.constFind(scope);
+    return it == index.scopes.cend() ? -1 : qint64(it.value());
+}
+
+qint64 MessageStore::categoryNumber(const QString& category) const {
+    const FactIndex& index = factIndex();
+    const auto it = index.categoryNumbers.constFind(category);
+    return it == index.categoryNumbers.cend() ? -1 : qint64(it.value());
+}
+
+const QString& MessageStore::categoryText(quint32 number) const {
+    return factIndex().categories[number];
+}
+
+qsizetype MessageStore::categoryCount() const {
+    return qsizetype(factIndex().categories.size());
 }

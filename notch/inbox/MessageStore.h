@@ -42,6 +42,12 @@ public:
     // Replaces every message. A list with the same messages (the very list, or equal content) is not a
     // write: answers false and keeps the index.
     bool replace(QList<Message> messages);
+    // The same with a store prepared elsewhere (see `prepare`): its messages and its index are taken
+    // over, and `prepared` is left with what this store held, to be released wherever that costs least.
+    bool replace(MessageStore& prepared);
+    // Builds the thread index and the facts now rather than on first use: on the thread that made the
+    // messages, before the store is handed over.
+    void prepare() const;
     // Changes the first message with that id; `change` answers whether it changed anything. A change
     // may touch what threads read, so the index is rebuilt on next use. Answers whether it changed.
     bool updateFirst(const QUuid& id, const std::function<bool(Message&)>& change);
@@ -67,7 +73,33 @@ public:
     qsizetype threadAt(qsizetype position) const;
     const std::vector<qsizetype>& threadMembers(qsizetype thread) const;
 
+    // ---- Facts: what passes over the whole list read, kept small and side by side ----
+    struct Facts {
+        quint32 scope = 0;    // equal scope texts, equal numbers
+        quint32 category = 0; // equal category texts, equal numbers
+        ConversationKind kind = ConversationKind::inbox;
+        bool released = false;
+        bool unread = false;
+    };
+    const std::vector<Facts>& facts() const;
+    // The number of a scope or category text in `facts`; -1 when no message has it.
+    qint64 scopeNumber(const QString& scope) const;
+    qint64 categoryNumber(const QString& category) const;
+    const QString& categoryText(quint32 number) const;
+    qsizetype categoryCount() const;
+
 private:
+    struct FactIndex {
+        bool built = false;
+        std::vector<Facts> facts;
+        QHash<QString, quint32> scopes;
+        QHash<QString, quint32> categoryNumbers;
+        std::vector<QString> categories;
+    };
+    const FactIndex& factIndex() const;
+    // Whether the store holds exactly these messages already.
+    bool holds(const QList<Message>& messages) const;
+
     struct ThreadIndex {
         bool built = false;
         QHash<QUuid, qsizetype> firstByID;
@@ -95,5 +127,6 @@ private:
     QList<Message> messages_;
     quint64 revision_ = 0;
     quint64 readRevision_ = 0;
+    mutable FactIndex facts_;
     mutable ThreadIndex index_;
 };
