@@ -468,6 +468,10 @@ private:
     std::vector<qsizetype> visiblePositions() const;
     // Positions of the current scope's messages, in list order.
     const std::vector<qsizetype>& scopePositions() const;
+    // Positions of the focused messages, in focus order.
+    std::vector<qsizetype> focusedPositions() const;
+    // Place of a focused id in the focus order (its first), or -1.
+    qsizetype focusRank(const QUuid& id) const;
     // Positions of the current scope's messages that the search finds, in list order.
     const std::vector<qsizetype>& searchHits() const;
     void updateReaderResizable();
@@ -486,7 +490,10 @@ private:
     bool updateFirstMessage(const QUuid& id, const std::function<bool(Message&)>& change);
 
     // `apply` with the messages already converted (on the snapshot connection's thread). InboxLive.cpp.
-    void applyConverted(const LiveSnapshot& snapshot, QList<Message> converted);
+    // `converted` may come with its index built already (the live link prepares it on the snapshot
+    // connection's thread). Afterwards it holds what the inbox let go of, to be released off the main
+    // thread.
+    void applyConverted(const LiveSnapshot& snapshot, MessageStore& converted);
 
     // The two sources write the inbox's state through its own setters.
     friend class DemoSource;

@@ -60,6 +60,14 @@ struct InboxListCache {
         QHash<QString, QUuid> replyIdentities;
         std::optional<QString> accountID;
     };
+    // Where each focused id stands in the focus order, for the focus order it was made from.
+    struct FocusRanks {
+        bool valid = false;
+        QList<QUuid> order;
+        QHash<QUuid, qsizetype> rank;
+    };
+    FocusRanks ranks;
+
     bool synced = false;
     Inputs inputs;
     // Positions of the visible rows at the last sync; with the same write of `messages`, the same

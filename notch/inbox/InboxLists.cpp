@@ -294,21 +294,22 @@ std::optional<Message> Inbox::selected() const {
     return message(*selectedID_);
 }
 
-QList<Message> Inbox::focusedMessages() const {
-    QList<Message> result;
+std::vector<qsizetype> Inbox::focusedPositions() const {
+    std::vector<qsizetype> result;
     if (focusOrder_.isEmpty())
         return result;
+    const std::vector<MessageStore::Facts>& facts = store_.facts();
     for (const QUuid& id : focusOrder_) {
         const qsizetype first = store_.firstPosition(id);
         if (first < 0)
             continue;
-        if (store_.at(first).released) {
-            result.append(store_.at(first));
+        if (facts[size_t(first)].released) {
+            result.push_back(first);
             continue;
         }
-        for (qsizetype i = first + 1; i < store_.messages().size(); ++i) {
-            if (store_.at(i).id == id && store_.at(i).released) {
-                result.append(store_.at(i));
+        for (qsizetype i = first + 1; i < store_.size(); ++i) {
+            if (store_.at(i).id == id && facts[size_t(i)].released) {
+                result.push_back(i);
                 break;
             }
         }
@@ -316,13 +317,35 @@ QList<Message> Inbox::focusedMessages() const {
     return result;
 }
 
+QList<Message> Inbox::focusedMessages() const {
+    QList<Message> result;
+    for (const qsizetype i : focusedPositions())
+        result.append(store_.at(i));
+    return result;
+}
+
 int Inbox::focusedCount() const {
+    const qint64 scope = store_.scopeNumber(scope_.rawValue);
+    const std::vector<MessageStore::Facts>& facts = store_.facts();
     int count = 0;
-    for (const Message& message : focusedMessages()) {
-        if (message.scope == scope_)
+    for (const qsizetype i : focusedPositions()) {
+        if (qint64(facts[size_t(i)].scope) == scope)
             ++count;
     }
     return count;
+}
+
+qsizetype Inbox::focusRank(const QUuid& id) const {
+    InboxListCache::FocusRanks& cache = lists().ranks;
+    if (!cache.valid || !cache.order.isSharedWith(focusOrder_)) {
+        cache.valid = true;
+        cache.order = focusOrder_;
+        cache.rank.clear();
+        cache.rank.reserve(focusOrder_.size());
+        for (qsizetype i = focusOrder_.size() - 1; i >= 0; --i)
+            cache.rank.insert(focusOrder_[i], i);
+    }
+    return cache.rank.value(id, -1);
 }
 
 // What a card shows about its message's thread, as positions in `messages`.
@@ -353,7 +376,7 @@ InboxCardFacts Inbox::cardFacts(qsizetype position) const {
         if (focusedIDs_.isEmpty() || !focusedIDs_.contains(m.id))
             continue;
         facts.cardFocused = true;
-        const qsizetype rank = focusOrder_.indexOf(m.id);
+        const qsizetype rank = focusRank(m.id);
         if (best < 0 || rank < bestRank) {
             best = member;
             bestRank = rank;
@@ -449,10 +472,27 @@ void Inbox::syncModels() {
     }
 
     if (readsChanged || focusChanged) {
-        QList<MessageRow> focused;
-        for (const Message& message : focusedMessages())
-            focused.append(MessageRow{message, true, message.unread, 0, message.subject, message});
-        focusedModel_.setRows(std::move(focused));
+        const std::vector<qsizetype> focused = focusedPositions();
+        const auto make = [&](qsizetype i) {
+            const Message& message = store_.at(focused[size_t(i)]);
+            return MessageRow{message, true, message.unread, 0, message.subject, message};
+        };
+        if (store_.idsUnique() && focusOrder_.size() == focusedIDs_.size()) {
+            std::vector<QUuid> ids;
+            ids.reserve(focused.size());
+            for (const qsizetype position : focused)
+                ids.push_back(store_.at(position).id);
+            const auto matches = [&](const MessageRow& row, qsizetype i) {
+                return sameContent(row.message, store_.at(focused[size_t(i)]));
+            };
+            focusedModel_.update(ids, make, matches);
+        } else {
+            // An id focused twice: rows that cannot be followed one by one.
+            QList<MessageRow> rows;
+            for (qsizetype i = 0; i < qsizetype(focused.size()); ++i)
+                rows.append(make(i));
+            focusedModel_.setRows(std::move(rows));
+        }
     }
 
     if (readsChanged || focusChanged || scopeChanged || scopesChanged) {

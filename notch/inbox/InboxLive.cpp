@@ -63,6 +63,8 @@ private:
     struct Conversion {
         std::mutex lock;
         LiveMessageCache messageCache;
+        // The list the cache gave last time, to tell when it hands back the same one.
+        const Message* lastList = nullptr;
     };
     std::shared_ptr<Conversion> conversion = std::make_shared<Conversion>();
 
@@ -238,7 +240,9 @@ void LiveSource::refresh() {
 
     struct Converted {
         LiveSnapshot snapshot;
-        QList<Message> messages;
+        // The messages with their thread index and facts built on the connection's thread, unless the
+        // cache handed back the very list of last time (then the inbox keeps what it has).
+        std::shared_ptr<MessageStore> messages;
         qsizetype bytes = 0;
     };
     QElapsedTimer clock;
@@ -249,13 +253,18 @@ void LiveSource::refresh() {
         if (inbox.queue_.revision() == requestedAt) {
             if (converted) {
                 qCDebug(lcInbox).nospace().noquote()
-                    << "refresh: " << converted->messages.size() << " messages in "
+                    << "refresh: " << converted->messages->size() << " messages in "
                     << converted->snapshot.scopes.size() << " scopes, " << converted->bytes << " bytes, "
                     << clock.elapsed() << " ms";
                 QElapsedTimer applying;
                 applying.start();
-                inbox.applyConverted(converted->snapshot, std::move(converted->messages));
+                inbox.applyConverted(converted->snapshot, *converted->messages);
                 qCDebug(lcInbox).nospace().noquote() << "refresh applied in " << applying.elapsed() << " ms";
+                // What the inbox let go of (the previous messages and their index, tens of thousands
+                // of texts at scale) is released on the connection's thread, not between two frames.
+                connections.connection.post([released = std::move(converted->messages)]() mutable {
+                    released.reset();
+                });
             } else {
                 // The text is the tool's; its domain and code say enough here.
                 qCDebug(lcInbox).nospace().noquote()
@@ -304,7 +313,13 @@ void LiveSource::refresh() {
                 output ? conversion->messageCache.decode(*output) : Result<LiveSnapshot>(output.failure());
             if (snapshot) {
                 QList<Message> messages = conversion->messageCache.apply(*snapshot);
-                converted = Converted{std::move(snapshot).value(), std::move(messages), output->size()};
+                auto store = std::make_shared<MessageStore>(MessageStore::Threads::replyChains);
+                const bool same = messages.constData() == conversion->lastList;
+                conversion->lastList = messages.constData();
+                store->replace(std::move(messages));
+                if (!same)
+                    store->prepare();
+                converted = Converted{std::move(snapshot).value(), std::move(store), output->size()};
             } else {
                 converted = snapshot.failure();
             }
@@ -365,11 +380,14 @@ std::optional<QList<Message>> LiveSource::convert(const LiveSnapshot& snapshot) 
 }
 
 void Inbox::apply(const LiveSnapshot& snapshot) {
-    if (std::optional<QList<Message>> converted = source_->convert(snapshot))
-        applyConverted(snapshot, std::move(*converted));
+    if (std::optional<QList<Message>> converted = source_->convert(snapshot)) {
+        MessageStore store(MessageStore::Threads::replyChains);
+        store.replace(std::move(*converted));
+        applyConverted(snapshot, store);
+    }
 }
 
-void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converted) {
+void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted) {
     const Batch batch(*this);
     const LiveAccount& account = snapshot.account;
 
@@ -400,11 +418,14 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, QList<Message> converte
     // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.
     // The very list applied last time (the cache's answer when nothing changed) holds no message that
     // has not been seen.
-    const bool sameMessages = !converted.isEmpty() && converted.size() == store_.size() &&
-                              converted.constData() == store_.messages().constData();
+    const QList<Message>& incoming = converted.messages();
+    const bool sameMessages = !incoming.isEmpty() && incoming.size() == store_.size() &&
+                              incoming.constData() == store_.messages().constData();
     const std::optional<QUuid> arrived =
         sameMessages ? arrivals_.consumeSeen(snapshot) : arrivals_.consume(snapshot);
-    setMessages(std::move(converted));
+    // A snapshot that brings the same messages changes nothing, so it signals nothing either.
+    if (store_.replace(converted))
+        messagesWritten();
     outbox_.prune(store_);
 
     // 8. Label colours under the labels the keys name; the first of two keys naming one label wins.
