@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // A refresh decodes the whole inbox and converts it. Measured against simdjson merely parsing the
-// same bytes, in the same run: (1) decode + LiveMessageCache.apply from an empty cache, (2) the
+// same bytes, in the same run: (1) decode + LiveMessageCache.apply from an empty cache, with the
+// parser's buffers in hand as they are after an earlier refresh, and once more as the first refresh of a
+// run, which sets them up; (2) the
 // same snapshot again, in a new buffer, with every record cached. What each pass allocates is freed
 // outside the timing, as a refresh frees the previous snapshot only when the next one arrives.
 //   bench-snapshot            10,000 messages: timings, their breakdown, floors and memory per stage
@@ -11,6 +13,8 @@
 #include "LiveMessageCache.h"
 #include "LiveRecords.h"
 #include "SyntheticSnapshot.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,7 +80,7 @@ template <class Visit> static void eachString(simdjson::dom::element e, Visit& v
 }
 
 struct Timings {
-    double reference = 0, cold = 0, cached = 0;
+    double reference = 0, cold = 0, first = 0, cached = 0;
 };
 
 // The reference parse and both refresh passes.
@@ -109,6 +113,22 @@ static Timings passes(const QByteArray& bytes, int repetitions, std::size_t& sin
             cache.reset();
         });
 
+    // The first refresh of a run sets the parser's buffers up; later ones find them in hand.
+    t.first = measure(
+        repetitions,
+        [&] {
+            snapshot.emplace(cache->decode(bytes));
+            list = cache->apply(snapshot->value());
+        },
+        [&] {
+            cache.emplace();
+            LiveSnapshot::releaseDecodeBuffers();
+        },
+        [&] {
+            drop();
+            cache.reset();
+        });
+
     cache.emplace();
     list = cache->apply(cache->decode(bytes).value());
     // Each cached pass gets its own copy of the bytes, as each refresh reads a new buffer.
@@ -130,7 +150,8 @@ static Timings passes(const QByteArray& bytes, int repetitions, std::size_t& sin
 
 static int sweep() {
     std::printf(
-        "# messages json_mb simdjson_parse_us cold_us cached_us cold_x cached_of_cold kept_mb kept_x_json\n");
+        "# messages json_mb simdjson_parse_us cold_us cached_us cold_x cached_of_cold kept_mb kept_x_json "
+        "first_us first_x buffers_mb\n");
     std::size_t sink = 0;
     for (const int count : {100, 1'000, 10'000, 100'000}) {
         const QByteArray bytes = syntheticSnapshot(count);
@@ -138,6 +159,9 @@ static int sweep() {
         const Timings t = passes(bytes, repetitions, sink);
         // What stays between refreshes: the cache, the message list the inbox holds and the memo,
         // which keeps the last snapshot's bytes (counted here although the benchmark owns them).
+        LiveSnapshot::decode(bytes);
+        const double buffers = double(LiveSnapshot::decodeBufferBytes());
+        LiveSnapshot::releaseDecodeBuffers();
         malloc_trim(0);
         const double before = heapBytes();
         double kept = 0;
@@ -145,19 +169,23 @@ static int sweep() {
             LiveMessageCache cache;
             QList<Message> list =
                 cache.apply(cache.decode(QByteArray(bytes.constData(), bytes.size())).value());
+            LiveSnapshot::releaseDecodeBuffers();
             malloc_trim(0);
             kept = heapBytes() - before;
             sink += std::size_t(list.size());
         }
-        std::printf("%d %.2f %.0f %.0f %.0f %.2f %.2f %.1f %.2f\n", count, bytes.size() / 1e6, t.reference,
-                    t.cold, t.cached, t.cold / t.reference, t.cached / t.cold, kept / 1e6,
-                    kept / double(bytes.size()));
+        std::printf("%d %.2f %.0f %.0f %.0f %.2f %.2f %.1f %.2f %.0f %.2f %.1f\n", count, bytes.size() / 1e6,
+                    t.reference, t.cold, t.cached, t.cold / t.reference, t.cached / t.cold, kept / 1e6,
+                    kept / double(bytes.size()), t.first, t.first / t.reference, buffers / 1e6);
         std::fflush(stdout);
     }
     return sink == 0 ? 1 : 0;
 }
 
 int main(int argc, char** argv) {
+    // An event loop on this thread, as on the snapshot connection's: the decoder then keeps its
+    // buffers between refreshes (they would go once it idled, which it never does here).
+    QCoreApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0)
         return sweep();
 
@@ -240,6 +268,7 @@ int main(int argc, char** argv) {
                 copyFloor, copyFloor / t.reference, qstringFloor, qstringFloor / t.reference);
 
     // Memory per stage, as heap in use beyond what was in use before the refresh.
+    LiveSnapshot::releaseDecodeBuffers();
     malloc_trim(0);
     const double base = heapBytes();
     double afterDecode = 0, afterApply = 0, afterRefresh = 0;
@@ -253,6 +282,7 @@ int main(int argc, char** argv) {
             held = memoryCache.apply(records.value());
             afterApply = heapBytes() - base;
         }
+        LiveSnapshot::releaseDecodeBuffers();
         malloc_trim(0);
         afterRefresh = heapBytes() - base;
         sink += std::size_t(held.size());
@@ -267,6 +297,8 @@ int main(int argc, char** argv) {
     std::printf("simdjson parse only        %9.0f us   (reference)\n", t.reference);
     std::printf("decode + apply, cold       %9.0f us   %.2fx reference (goal <= 3x, 5x at the very least)\n",
                 t.cold, t.cold / t.reference);
+    std::printf("  first refresh of a run (the parser's buffers set up) %9.0f us   %.2fx reference\n", t.first,
+                t.first / t.reference);
     std::printf("decode + apply, all cached %9.0f us   %.2fx reference, %.2fx cold (goal <= 0.3x cold)\n",
                 t.cached, t.cached / t.reference, t.cached / t.cold);
     return sink == 0 ? 1 : 0;

@@ -5,7 +5,8 @@
 
 #include "WireDecoding.h"
 
-#include <QCryptographicHash>
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 using W = WireDecoding;
 
@@ -18,11 +19,15 @@ bool LiveMessage::operator==(const LiveMessage& o) const {
 }
 
 QUuid LiveMessage::identityOf(std::string_view utf8) {
-    thread_local QCryptographicHash sha(QCryptographicHash::Sha256);
-    sha.reset();
-    sha.addData(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    // The direct digest calls: the general interface looks the algorithm up on every call, which
+    // costs more than hashing a short identifier.
+    SHA256_CTX context;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256_Init(&context);
+    SHA256_Update(&context, utf8.data(), utf8.size());
+    SHA256_Final(digest, &context);
     // The digest's first 16 bytes in order; version and variant bits stay as they are.
-    return QUuid::fromRfc4122(sha.resultView().first(16));
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(digest), 16));
 }
 
 QUuid LiveMessage::localID() const {

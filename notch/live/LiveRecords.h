@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -95,6 +96,12 @@ struct LiveSnapshot {
     static Result<LiveSnapshot> decode(const QByteArray& json, LiveSnapshotMemo& memo);
     // The same rules through the general-purpose JSON reader; kept for cross-checking the fast path.
     static Result<LiveSnapshot> decodeReference(QByteArrayView json);
+
+    // The fast reader's buffers on the calling thread: kept for `idle` after its last decode (3 s at
+    // first), then given back; what they hold now; and giving them back at once.
+    static void keepDecodeBuffersFor(std::chrono::milliseconds idle);
+    static std::size_t decodeBufferBytes();
+    static void releaseDecodeBuffers();
 };
 
 struct LiveMutationResult {

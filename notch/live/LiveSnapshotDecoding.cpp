@@ -12,7 +12,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <QAbstractEventDispatcher>
 #include <QHash>
+#include <QTimer>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -382,15 +385,204 @@ private:
     }
 };
 
-// Above this the parser's buffers and the padded copy are given back after a decode: a large inbox
-// then costs its memory only while a refresh runs, and small refreshes keep theirs.
+// The same layout as MessageListScan finds, read from the parser's index of structural characters
+// once a whole document has been parsed: with nothing to compare against, this spares a second pass
+// over every byte. The parser has validated the document, so only the top-level conditions are checked.
+class StructuralLayout {
+public:
+    static bool run(std::string_view document, const simdjson::dom::parser& parser,
+                    std::vector<MessageSpan>& spans) {
+        spans.clear();
+        if (!parser.implementation || document.size() >= std::numeric_limits<std::uint32_t>::max())
+            return false;
+        StructuralLayout layout(document, parser.implementation->structural_indexes.get(),
+                                parser.implementation->n_structural_indexes);
+        return layout.object(spans);
+    }
+
+private:
+    StructuralLayout(std::string_view document, const std::uint32_t* indexes, std::size_t count)
+        : d(document.data()), n(document.size()), at(indexes), count(count) {}
+
+    const char* d;
+    std::size_t n;
+    const std::uint32_t* at;
+    std::size_t count;
+    std::size_t k = 0;
+
+    char c() const { return d[at[k]]; }
+    bool more() const { return k < count && at[k] < n; }
+
+    // The closing quote of the string that opens at structural `k`, found back from the next one.
+    std::size_t closingQuote() const {
+        std::size_t q = k + 1 < count ? at[k + 1] : n;
+        while (q > at[k] + 1 && d[q - 1] != '"')
+            --q;
+        return q - 1;
+    }
+
+    // At a key: its raw text and whether it holds an escape; steps to its value.
+    bool key(std::string_view& text, bool& escaped) {
+        if (!more() || c() != '"' || k + 2 >= count)
+            return false;
+        const std::size_t begin = at[k] + 1;
+        text = std::string_view(d + begin, closingQuote() - begin);
+        escaped = text.find('\\') != std::string_view::npos;
+        k += 2;
+        return more();
+    }
+
+    bool skipValue() {
+        if (c() != '{' && c() != '[') {
+            ++k;
+            return more();
+        }
+        std::size_t depth = 0;
+        while (more()) {
+            const char x = c();
+            ++k;
+            if (x == '{' || x == '[')
+                ++depth;
+            else if ((x == '}' || x == ']') && --depth == 0)
+                return more();
+        }
+        return false;
+    }
+
+    bool message(MessageSpan& span) {
+        span.begin = at[k];
+        if (c() != '{')
+            return false;
+        ++k;
+        if (!more())
+            return false;
+        if (c() == '}') {
+            span.end = at[k++] + 1;
+            return more();
+        }
+        for (;;) {
+            std::string_view name;
+            bool escaped = false;
+            if (!key(name, escaped))
+                return false;
+            if (!escaped && name == "id" && c() == '"') {
+                span.idBegin = at[k] + 1;
+                span.idEnd = std::uint32_t(closingQuote());
+                ++k;
+            } else if (!skipValue()) {
+                return false;
+            }
+            if (!more())
+                return false;
+            if (c() == ',') {
+                ++k;
+                continue;
+            }
+            if (c() != '}')
+                return false;
+            span.end = at[k++] + 1;
+            return more();
+        }
+    }
+
+    bool list(std::vector<MessageSpan>& spans) {
+        ++k;
+        if (!more())
+            return false;
+        if (c() == ']') {
+            ++k;
+            return more();
+        }
+        for (;;) {
+            MessageSpan span;
+            if (!message(span))
+                return false;
+            spans.push_back(span);
+            if (c() == ',') {
+                ++k;
+                if (!more())
+                    return false;
+                continue;
+            }
+            if (c() != ']')
+                return false;
+            ++k;
+            return more();
+        }
+    }
+
+    bool object(std::vector<MessageSpan>& spans) {
+        if (count == 0 || c() != '{')
+            return false;
+        ++k;
+        if (!more() || c() == '}')
+            return false;
+        bool found = false;
+        for (;;) {
+            std::string_view name;
+            bool escaped = false;
+            if (!key(name, escaped) || escaped)
+                return false;
+            if (name == "messages") {
+                if (found || c() != '[' || !list(spans))
+                    return false;
+                found = true;
+            } else if (!skipValue()) {
+                return false;
+            }
+            if (c() == ',') {
+                ++k;
+                continue;
+            }
+            // The root's closing brace is the last structural character.
+            return c() == '}' && found;
+        }
+    }
+};
+
+// The parser and the padded copy of its input, one pair per thread, shared by every decode there.
+// A large inbox needs large buffers, and setting them up again costs a page fault for every 4 KB of
+// them; so they are kept while refreshes follow one another, and given back once the thread has
+// decoded nothing for a while (at once on a thread without an event loop). Small ones always stay.
 constexpr std::size_t keptBufferBytes = std::size_t(1) << 20;
 
-void releaseLargeBuffers(simdjson::dom::parser& parser, std::vector<char>& padded) {
-    if (parser.capacity() > keptBufferBytes)
-        parser = simdjson::dom::parser();
-    if (padded.capacity() > keptBufferBytes)
-        std::vector<char>().swap(padded);
+struct ParserBuffers {
+    simdjson::dom::parser parser;
+    std::vector<char> padded;
+    quint64 uses = 0;
+
+    std::size_t bytes() const { return parser.capacity() + padded.capacity(); }
+    bool large() const { return parser.capacity() > keptBufferBytes || padded.capacity() > keptBufferBytes; }
+    void release() {
+        if (parser.capacity() > keptBufferBytes)
+            parser = simdjson::dom::parser();
+        if (padded.capacity() > keptBufferBytes)
+            std::vector<char>().swap(padded);
+    }
+};
+
+ParserBuffers& threadBuffers() {
+    thread_local ParserBuffers buffers;
+    return buffers;
+}
+
+std::atomic<int> keepBuffersMilliseconds{3000};
+
+void afterDecode(ParserBuffers& buffers) {
+    const quint64 use = ++buffers.uses;
+    if (!buffers.large())
+        return;
+    const int keep = keepBuffersMilliseconds.load();
+    if (keep <= 0 || !QAbstractEventDispatcher::instance()) {
+        buffers.release();
+        return;
+    }
+    // Runs on this thread, so it sees this thread's buffers; any decode since then keeps them longer.
+    QTimer::singleShot(keep, [use] {
+        ParserBuffers& later = threadBuffers();
+        if (later.uses == use)
+            later.release();
+    });
 }
 
 void makePadded(std::vector<char>& padded, std::size_t size) {
@@ -455,8 +647,6 @@ private:
     // This decode.
     std::vector<MessageSpan> m_next;
     std::vector<std::uint32_t> m_reuse;
-    simdjson::dom::parser m_parser;
-    std::vector<char> m_padded;
 };
 
 std::uint32_t LiveSnapshotMemo::previousWithId(std::string_view id) {
@@ -488,6 +678,8 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
     if (json.contains('\0'))
         return LiveSnapshot::decode(json);
     const std::string_view document(json.constData(), std::size_t(json.size()));
+    ParserBuffers& buffers = threadBuffers();
+    std::vector<char>& padded = buffers.padded;
 
     // Which messages are byte for byte those of the last document. Messages usually keep their order,
     // so the one after the last match is tried first, right where the scan stands: when its bytes are
@@ -527,7 +719,9 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
             ++unchanged;
         }
     };
-    const bool laidOut = MessageListScan::run(document, m_next, known);
+    // With no earlier document there is nothing to recognise: the layout is then read from the parse.
+    const bool fresh = m_spans.empty();
+    bool laidOut = !fresh && MessageListScan::run(document, m_next, known);
     if (!laidOut) {
         m_reuse.clear();
         unchanged = 0;
@@ -537,16 +731,16 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
     // message. Replacing a complete value by another one keeps the document valid or invalid alike.
     std::size_t size = document.size();
     if (unchanged == 0) {
-        makePadded(m_padded, size);
+        makePadded(padded, size);
         if (size > 0)
-            std::memcpy(m_padded.data(), document.data(), size);
+            std::memcpy(padded.data(), document.data(), size);
     } else {
         std::size_t reduced = document.size();
         for (std::size_t k = 0; k < m_next.size(); ++k)
             if (m_reuse[k] != none)
                 reduced -= m_next[k].end - m_next[k].begin - 1;
-        makePadded(m_padded, reduced);
-        char* out = m_padded.data();
+        makePadded(padded, reduced);
+        char* out = padded.data();
         std::size_t from = 0;
         for (std::size_t k = 0; k < m_next.size(); ++k) {
             if (m_reuse[k] == none)
@@ -559,11 +753,13 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
         std::memcpy(out, document.data() + from, document.size() - from);
         size = reduced;
     }
-    std::memset(m_padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
 
     bool refused = false;
-    Result<LiveSnapshot> result = decodeParsed(m_parser, m_padded, size, this, refused);
-    releaseLargeBuffers(m_parser, m_padded);
+    Result<LiveSnapshot> result = decodeParsed(buffers.parser, padded, size, this, refused);
+    if (fresh && !refused && result)
+        laidOut = StructuralLayout::run(document, buffers.parser, m_next);
+    afterDecode(buffers);
     if (refused) {
         // The general reader has the last word on documents the fast one refuses; this is rare, so
         // it simply starts over without reuse.
@@ -596,8 +792,9 @@ Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json) {
     if (json.contains('\0'))
         return LiveSnapshot::decodeReference(json);
     // One parser and one padded copy of the input per thread; large ones are given back afterwards.
-    thread_local simdjson::dom::parser parser;
-    thread_local std::vector<char> padded;
+    ParserBuffers& buffers = threadBuffers();
+    simdjson::dom::parser& parser = buffers.parser;
+    std::vector<char>& padded = buffers.padded;
     const std::size_t size = std::size_t(json.size());
     makePadded(padded, size);
     if (size > 0)
@@ -605,7 +802,7 @@ Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json) {
     std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
     bool refused = false;
     Result<LiveSnapshot> result = decodeParsed<W::NoMemo>(parser, padded, size, nullptr, refused);
-    releaseLargeBuffers(parser, padded);
+    afterDecode(buffers);
     if (refused) {
         // The fast parser also refuses valid documents the general reader takes (an integer beyond
         // 64 bits where any number is allowed or under an ignored key, a leading byte order mark):
@@ -617,4 +814,16 @@ Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json) {
 
 Result<LiveSnapshot> LiveSnapshot::decode(const QByteArray& json, LiveSnapshotMemo& memo) {
     return memo.decode(json);
+}
+
+void LiveSnapshot::keepDecodeBuffersFor(std::chrono::milliseconds idle) {
+    keepBuffersMilliseconds.store(int(idle.count()));
+}
+
+std::size_t LiveSnapshot::decodeBufferBytes() {
+    return threadBuffers().bytes();
+}
+
+void LiveSnapshot::releaseDecodeBuffers() {
+    threadBuffers().release();
 }

@@ -3,6 +3,10 @@
 
 #include "VisualizationFile.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "Utf8Length.h"
 #include "WireDecoding.h"
 
@@ -17,6 +21,24 @@ static void appendJsonString(QByteArray& out, const QString& text) {
     while (p < end) {
         // Copy the stretch that needs no escaping in one go.
         const char* run = p;
+#ifdef __SSE2__
+        // Sixteen bytes at a time: attachment data is long and almost never needs an escape.
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i control = _mm_set1_epi8(0x1F);
+        while (end - p >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // A byte below 0x20 is one whose unsigned minimum with 0x1F is itself.
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, control), chunk);
+            const int hits = _mm_movemask_epi8(_mm_or_si128(
+                low, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash))));
+            if (hits) {
+                p += __builtin_ctz(unsigned(hits));
+                break;
+            }
+            p += 16;
+        }
+#endif
         while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\')
             ++p;
         out.append(run, p - run);

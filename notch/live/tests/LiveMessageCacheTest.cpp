@@ -54,6 +54,7 @@ private slots:
     void duplicateIdentifiers();
     void decodeReusesUnchangedRecords();
     void unchangedMessagesAreNotDecodedAgain();
+    void largeBuffersGoOnceDecodingIdles();
 };
 
 void LiveMessageCacheTest::localID() {
@@ -356,6 +357,33 @@ void LiveMessageCacheTest::unchangedMessagesAreNotDecodedAgain() {
     const auto third = cache.decode(document({a}));
     QVERIFY(third.ok());
     QVERIFY(third.value().messages[0].body.utf8().constData() == first.value().messages[0].body.utf8().constData());
+}
+
+void LiveMessageCacheTest::largeBuffersGoOnceDecodingIdles() {
+    const QByteArray body(3 << 20, 'x');
+    const QByteArray large = document({message("a", body.constData())});
+    const QByteArray small = document({message("a", "one")});
+    const auto bufferBytes = [] { return LiveSnapshot::decodeBufferBytes(); };
+
+    // Without a wait they go at once; small ones stay.
+    LiveSnapshot::keepDecodeBuffersFor(std::chrono::milliseconds(0));
+    QVERIFY(LiveSnapshot::decode(large).ok());
+    QVERIFY(bufferBytes() < (1u << 21));
+
+    // Kept while decodes follow one another, whichever reader asks, then given back once the
+    // thread's event loop has idled for the interval.
+    LiveSnapshot::keepDecodeBuffersFor(std::chrono::milliseconds(100));
+    LiveMessageCache cache;
+    QVERIFY(cache.decode(large).ok());
+    QVERIFY(bufferBytes() > (3u << 20));
+    QVERIFY(LiveSnapshot::decode(small).ok());
+    QVERIFY(bufferBytes() > (3u << 20));
+    QTRY_VERIFY(bufferBytes() < (1u << 21));
+    // What the memo remembers is not the parser's: reuse still works after the buffers went.
+    const auto again = cache.decode(QByteArray(large.constData(), large.size()));
+    QVERIFY(again.ok());
+    QCOMPARE(again.value().messages.first().body, body.constData());
+    LiveSnapshot::keepDecodeBuffersFor(std::chrono::seconds(3));
 }
 
 QTEST_GUILESS_MAIN(LiveMessageCacheTest)
