@@ -30,12 +30,14 @@ sway)
   for tool in sway swaymsg grim setpriv; do
     command -v "$tool" >/dev/null || e2e_fail "$tool is missing (scripts/bootstrap installs it)"
   done
-  # Sway refuses to run as root. As root it runs as an unprivileged user in a user namespace of its own;
+  # Sway refuses to run as root. As root it runs as an unprivileged user in a user namespace of its own,
+  # whose uid stands for ours (with none, an XWayland started by sway cannot run its keymap compiler);
   # its sockets stay in this run's private runtime folder.
   as_user=()
   if [ "$(id -u)" -eq 0 ]; then
-    unshare --user true 2>/dev/null || skip "sway cannot start: it refuses root and this machine allows no user namespace"
-    as_user=(unshare --user)
+    unshare --user --map-user=1000 --map-group=1000 true 2>/dev/null ||
+      skip "sway cannot start: it refuses root and this machine allows no user namespace"
+    as_user=(unshare --user --map-user=1000 --map-group=1000)
   fi
   cat >"$E2E_TMP/sway.config" <<'CONF'
 output HEADLESS-1 resolution 1920x1080 position 0 0 bg #ffffff solid_color
