@@ -47,6 +47,14 @@ Inbox::Inbox(bool live, QObject* parent)
     connect(&arrivals_, &ArrivalTracker::latestIDChanged, this, &Inbox::latestArrivalIDChanged);
     connect(&arrivals_, &ArrivalTracker::litChanged, this, &Inbox::arrivalChanged);
     connect(&arrivals_, &ArrivalTracker::arrived, this, &Inbox::arrived);
+    connect(&view_, &NotchViewState::expandedChanged, this, &Inbox::expandedChanged);
+    connect(&view_, &NotchViewState::pinnedChanged, this, &Inbox::pinnedChanged);
+    connect(&view_, &NotchViewState::focusHoldsOpenChanged, this, &Inbox::focusHoldsOpenChanged);
+    connect(&view_, &NotchViewState::readerTuckedChanged, this, &Inbox::readerTuckedChanged);
+    connect(&view_, &NotchViewState::geometryProfileChanged, this, &Inbox::geometryProfileChanged);
+    connect(&view_, &NotchViewState::notchWidthChanged, this, &Inbox::notchWidthChanged);
+    connect(&view_, &NotchViewState::topInsetChanged, this, &Inbox::topInsetChanged);
+    connect(&view_, &NotchViewState::hasNotchChanged, this, &Inbox::hasNotchChanged);
     urlOpener_ = openWithDesktop;
     for (QObject* model :
          std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
@@ -112,57 +120,16 @@ void Inbox::setMessages(QList<Message> messages) {
         messagesWritten();
 }
 
-void Inbox::setExpanded(bool expanded) {
-    if (expanded_ == expanded)
-        return;
-    expanded_ = expanded;
-    setGeometryProfile(NotchMotionProfile::entrance);
-    emit expandedChanged();
-}
-
-void Inbox::setPinned(bool pinned) {
-    if (pinned_ == pinned)
-        return;
-    pinned_ = pinned;
-    emit pinnedChanged();
-}
-
-void Inbox::setFocusHoldsOpen(bool holds) {
-    if (focusHoldsOpen_ == holds)
-        return;
-    focusHoldsOpen_ = holds;
-    emit focusHoldsOpenChanged();
-}
-
-void Inbox::updateProfileAfterShapeChange() {
-    setGeometryProfile(expanded_ ? NotchMotionProfile::morph : NotchMotionProfile::entrance);
-}
-
 void Inbox::setSelectedID(std::optional<QUuid> id) {
     if (selectedID_ == id)
         return;
     selectedID_ = id;
     cachedReaderSize_.reset();
-    setReaderTucked(false);
-    updateProfileAfterShapeChange();
+    view_.setReaderTucked(false);
+    view_.shapeChanged();
     emit selectedIDChanged();
     emit selectedChanged();
     listTouched();
-}
-
-void Inbox::setReaderTucked(bool tucked) {
-    if (readerTucked_ == tucked)
-        return;
-    readerTucked_ = tucked;
-    updateProfileAfterShapeChange();
-    emit readerTuckedChanged();
-}
-
-void Inbox::setGeometryProfile(NotchMotionProfile profile) {
-    if (geometryProfile_ == profile)
-        return;
-    geometryProfile_ = profile;
-    emit geometryProfileChanged();
 }
 
 void Inbox::setFilter(InboxFilter filter) {
@@ -241,27 +208,6 @@ void Inbox::setLabelColors(QHash<InboxScope, QHash<QString, QString>> colors) {
     labelColors_ = std::move(colors);
     emit labelColorsChanged();
     listTouched();
-}
-
-void Inbox::setNotchWidth(double width) {
-    if (notchWidth_ == width)
-        return;
-    notchWidth_ = width;
-    emit notchWidthChanged();
-}
-
-void Inbox::setTopInset(double inset) {
-    if (topInset_ == inset)
-        return;
-    topInset_ = inset;
-    emit topInsetChanged();
-}
-
-void Inbox::setHasNotch(bool hasNotch) {
-    if (hasNotch_ == hasNotch)
-        return;
-    hasNotch_ = hasNotch;
-    emit hasNotchChanged();
 }
 
 void Inbox::setActionError(std::optional<QString> error) {
@@ -399,7 +345,7 @@ void Inbox::close() {
 }
 
 bool Inbox::closeFromOutsideClick(int clickCount) {
-    if (clickCount < 2 && (focusHoldsOpen_ || selectedID_))
+    if (clickCount < 2 && (view_.focusHoldsOpen() || selectedID_))
         return false;
     close();
     return true;
@@ -506,7 +452,7 @@ bool Inbox::canResizeReader() const {
 
 void Inbox::toggleReaderSize() {
     if (canResizeReader())
-        setReaderTucked(!readerTucked_);
+        setReaderTucked(!view_.readerTucked());
 }
 
 void Inbox::setUrlOpener(UrlOpener opener) {

@@ -20,6 +20,7 @@
 #include "ArrivalTracker.h"
 #include "ChangeQueue.h"
 #include "MessageStore.h"
+#include "NotchViewState.h"
 #include "ReplyOutbox.h"
 
 #include <QHash>
@@ -169,18 +170,30 @@ public:
     // Every write empties the reader-size cache and the thread caches.
     void setMessages(QList<Message> messages);
 
-    bool expanded() const { return expanded_; }
-    void setExpanded(bool expanded);
-    bool pinned() const { return pinned_; }
-    void setPinned(bool pinned);
-    bool focusHoldsOpen() const { return focusHoldsOpen_; }
-    void setFocusHoldsOpen(bool holds);
+    // How the notch is shown; the properties below forward to it for the views.
+    NotchViewState& view() { return view_; }
+    const NotchViewState& view() const { return view_; }
+    bool expanded() const { return view_.expanded(); }
+    void setExpanded(bool expanded) { view_.setExpanded(expanded); }
+    bool pinned() const { return view_.pinned(); }
+    void setPinned(bool pinned) { view_.setPinned(pinned); }
+    bool focusHoldsOpen() const { return view_.focusHoldsOpen(); }
+    void setFocusHoldsOpen(bool holds) { view_.setFocusHoldsOpen(holds); }
+    bool readerTucked() const { return view_.readerTucked(); }
+    void setReaderTucked(bool tucked) { view_.setReaderTucked(tucked); }
+    NotchMotionProfile geometryProfile() const { return view_.geometryProfile(); }
+    void setGeometryProfile(NotchMotionProfile profile) { view_.setGeometryProfile(profile); }
+    double notchWidth() const { return view_.notchWidth(); }
+    void setNotchWidth(double width) { view_.setNotchWidth(width); }
+    double topInset() const { return view_.topInset(); }
+    void setTopInset(double inset) { view_.setTopInset(inset); }
+    bool hasNotch() const { return view_.hasNotch(); }
+    void setHasNotch(bool hasNotch) { view_.setHasNotch(hasNotch); }
+
+    // The selection stays here, with the messages: it clears when its message leaves, and opening a
+    // message marks it read.
     std::optional<QUuid> selectedID() const { return selectedID_; }
     void setSelectedID(std::optional<QUuid> id);
-    bool readerTucked() const { return readerTucked_; }
-    void setReaderTucked(bool tucked);
-    NotchMotionProfile geometryProfile() const { return geometryProfile_; }
-    void setGeometryProfile(NotchMotionProfile profile);
     InboxFilter filter() const { return filter_; }
     void setFilter(InboxFilter filter);
     const InboxScope& scope() const { return scope_; }
@@ -198,12 +211,6 @@ public:
     void setAvailableScopes(QList<InboxScope> scopes);
     const QHash<InboxScope, QHash<QString, QString>>& labelColors() const { return labelColors_; }
     void setLabelColors(QHash<InboxScope, QHash<QString, QString>> colors);
-    double notchWidth() const { return notchWidth_; }
-    void setNotchWidth(double width);
-    double topInset() const { return topInset_; }
-    void setTopInset(double inset);
-    bool hasNotch() const { return hasNotch_; }
-    void setHasNotch(bool hasNotch);
 
     // ---- Read/focus queue, replies, refresh ----
     const std::optional<QString>& actionError() const { return actionError_; }
@@ -355,7 +362,7 @@ public:
     QVariantList messageValues() const;
     QString selectedIDText() const;
     void setSelectedIDText(const QString& id);
-    QString geometryProfileName() const { return profileName(geometryProfile_); }
+    QString geometryProfileName() const { return profileName(view_.geometryProfile()); }
     void setGeometryProfileName(const QString& name);
     QString filterText() const { return filterName(filter_); }
     void setFilterText(const QString& name);
@@ -482,7 +489,6 @@ private:
     void messagesWritten();
     // Only read states changed: positions, thread keys and members stay valid.
     void readStatesWritten();
-    void updateProfileAfterShapeChange();
     void setScope(const InboxScope& scope);
     void setFocus(QList<QUuid> order);
     // Rebuilds the on-screen read and focus state: confirmed state plus every queued change.
@@ -500,12 +506,8 @@ private:
     friend class LiveSource;
 
     MessageStore store_;
-    bool expanded_ = false;
-    bool pinned_ = false;
-    bool focusHoldsOpen_ = false;
+    NotchViewState view_;
     std::optional<QUuid> selectedID_;
-    bool readerTucked_ = false;
-    NotchMotionProfile geometryProfile_ = NotchMotionProfile::entrance;
     InboxFilter filter_ = InboxFilter::all;
     InboxScope scope_ = InboxScope::personal();
     QString query_;
@@ -516,9 +518,6 @@ private:
     QHash<InboxScope, QString> scopeNames_;
     QList<InboxScope> availableScopes_;
     QHash<InboxScope, QHash<QString, QString>> labelColors_;
-    double notchWidth_ = 180;
-    double topInset_ = 32;
-    bool hasNotch_ = false;
 
     // Read/focus queue.
     ChangeQueue queue_;
