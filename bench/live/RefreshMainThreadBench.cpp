@@ -6,7 +6,8 @@
 // and converted on the connection's thread and the result is applied. The tool is a shell script that
 // prints a prepared snapshot. Three cases at 10,000 messages: the first snapshot into a new inbox
 // (cold), the same snapshot again (unchanged), and one message marked read (one changed). The whole
-// refresh's wall time is printed beside it for reference.
+// refresh's wall time is printed beside it for reference. A fourth case brings one message more than the
+// snapshot before it (an arrival).
 //   bench-refresh [messages]
 
 #include "FakeTool.h"
@@ -84,8 +85,17 @@ int main(int argc, char** argv) {
     }
     oneRead.replace(unread, 13, "\"unread\":fals");
     oneRead.insert(unread + 13, 'e');
+    // The snapshot with one unread message more in front, from another sender: an arrival.
+    const qsizetype firstMessage = snapshot.indexOf("\"messages\":[") + 12;
+    const QByteArray arrived =
+        R"({"id":"rec_arrival","messageId":"msg_arrival","scopeId":"personal","conversationId":"conv_arrival",)"
+        R"("senderId":"200001","sender":"New Sender","subject":"Just in","body":"A message that just arrived.",)"
+        R"("categories":["needs-response"],"kind":"inbox","createdAt":1712345677000,"unread":true,)"
+        R"("focused":false,"focusIndex":0},)";
+    QByteArray withArrival = snapshot;
+    withArrival.insert(firstMessage, arrived);
 
-    std::vector<double> coldMain, coldWall, sameMain, sameWall, changedMain, changedWall;
+    std::vector<double> coldMain, coldWall, sameMain, sameWall, changedMain, changedWall, arrivalMain, arrivalWall;
     for (int round = 0; round < rounds; ++round) {
         FakeTool::write(snapshotPath, snapshot);
         auto inbox = std::make_unique<Inbox>(true);
@@ -108,6 +118,17 @@ int main(int argc, char** argv) {
             return 1;
         changedMain.push_back(sample.mainMs);
         changedWall.push_back(sample.wallMs);
+
+        FakeTool::write(snapshotPath, round % 2 ? snapshot : oneRead);
+        if (!refreshOnce(*inbox, sample))
+            return 1;
+        FakeTool::write(snapshotPath, withArrival);
+        if (!refreshOnce(*inbox, sample) || inbox->messages().size() != count + 1 || !inbox->arrival()) {
+            std::fprintf(stderr, "bench-refresh: the arrival was not applied\n");
+            return 1;
+        }
+        arrivalMain.push_back(sample.mainMs);
+        arrivalWall.push_back(sample.wallMs);
     }
 
     std::printf("bench-refresh: %d messages, %.1f MB; medians of %d rounds\n", count, snapshot.size() / 1e6,
@@ -116,5 +137,6 @@ int main(int argc, char** argv) {
     std::printf("%-14s %16.2f %16.1f   (goal <= 8 ms)\n", "cold", median(coldMain), median(coldWall));
     std::printf("%-14s %16.2f %16.1f   (goal <= 2 ms)\n", "unchanged", median(sameMain), median(sameWall));
     std::printf("%-14s %16.2f %16.1f\n", "one changed", median(changedMain), median(changedWall));
+    std::printf("%-14s %16.2f %16.1f   (goal < 2 ms)\n", "one arrival", median(arrivalMain), median(arrivalWall));
     return 0;
 }

@@ -388,14 +388,10 @@ InboxCardFacts Inbox::cardFacts(qsizetype position) const {
 
 MessageRow Inbox::cardRow(qsizetype position) const {
     const InboxCardFacts facts = cardFacts(position);
-    MessageRow row;
-    row.message = store_.at(position);
-    row.memberCount = facts.memberCount;
-    row.anyUnread = facts.anyUnread;
-    row.cardFocused = facts.cardFocused;
-    row.latestSubject = store_.at(facts.latest).subject;
-    row.focusTarget = store_.at(facts.focusTarget);
-    return row;
+    return MessageRow{store_.at(position), facts.cardFocused, facts.anyUnread, facts.memberCount,
+                      store_.at(facts.latest).subject,
+                      facts.focusTarget == position ? std::nullopt
+                                                    : std::optional<Message>(store_.at(facts.focusTarget))};
 }
 
 bool Inbox::cardMatches(const MessageRow& row, qsizetype position) const {
@@ -407,7 +403,7 @@ bool Inbox::cardMatches(const MessageRow& row, qsizetype position) const {
                              row.latestSubject == latestSubject;
     return row.memberCount == facts.memberCount && row.anyUnread == facts.anyUnread &&
            row.cardFocused == facts.cardFocused && sameSubject && sameContent(row.message, store_.at(position)) &&
-           sameContent(row.focusTarget, store_.at(facts.focusTarget));
+           sameContent(row.focusTarget(), store_.at(facts.focusTarget));
 }
 
 void Inbox::syncModels() {
@@ -475,7 +471,7 @@ void Inbox::syncModels() {
         const std::vector<qsizetype> focused = focusedPositions();
         const auto make = [&](qsizetype i) {
             const Message& message = store_.at(focused[size_t(i)]);
-            return MessageRow{message, true, message.unread, 0, message.subject, message};
+            return MessageRow{message, true, message.unread, 0, message.subject, std::nullopt};
         };
         if (store_.idsUnique() && focusOrder_.size() == focusedIDs_.size()) {
             std::vector<QUuid> ids;

@@ -63,7 +63,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case LatestSubjectRole:
         return displayLine(row.latestSubject);
     case FocusTargetRole:
-        return QVariant::fromValue(row.focusTarget);
+        return QVariant::fromValue(row.focusTarget());
     default:
         return {};
     }

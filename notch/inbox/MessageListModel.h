@@ -20,12 +20,16 @@ struct MessageRow {
     bool anyUnread = false;    // a member of the message's thread is unread
     int memberCount = 0;       // released members of the message's thread
     QString latestSubject;     // subject of the thread's latest member (the message's own without members)
-    Message focusTarget;       // the member the card's focus button acts on
+    // The member the card's focus button acts on when that is not the message itself: most cards act on
+    // their own message, and a second copy of it would cost as much again as the row.
+    std::optional<Message> otherFocusTarget;
+
+    const Message& focusTarget() const { return otherFocusTarget ? *otherFocusTarget : message; }
 
     friend bool operator==(const MessageRow& a, const MessageRow& b) {
         return a.cardFocused == b.cardFocused && a.anyUnread == b.anyUnread && a.memberCount == b.memberCount &&
                a.latestSubject == b.latestSubject && sameContent(a.message, b.message) &&
-               sameContent(a.focusTarget, b.focusTarget);
+               sameContent(a.focusTarget(), b.focusTarget());
     }
 };
 

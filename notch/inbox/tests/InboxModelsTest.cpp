@@ -103,7 +103,7 @@ void verifyModelsMatch(Inbox& inbox) {
     for (int i = 0; i < inbox.visibleModel()->rowCount(); ++i) {
         const Message shown = inbox.visibleModel()->at(i);
         QCOMPARE(inbox.visibleModel()->rows()[i].cardFocused, inbox.cardIsFocused(shown));
-        QCOMPARE(inbox.visibleModel()->rows()[i].focusTarget.id, inbox.cardFocusTarget(shown).id);
+        QCOMPARE(inbox.visibleModel()->rows()[i].focusTarget().id, inbox.cardFocusTarget(shown).id);
     }
 }
 
@@ -147,7 +147,6 @@ MessageRow messageRow(const QString& text) {
     row.message.id = rowID(parts.value(0));
     row.message.subject = parts.value(1);
     row.latestSubject = row.message.subject;
-    row.focusTarget = row.message;
     return row;
 }
 
