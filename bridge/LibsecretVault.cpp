@@ -222,15 +222,46 @@ struct LibsecretVault::Impl {
             g_object_unref(service);
     }
 
+    // libsecret's proxy learns once which daemon owns the service's name and is never told of a new
+    // one: the change signals wait in a main loop nobody runs here. So a write asks the bus who owns
+    // the name now, and a restarted keyring gets a new proxy instead of calls to a name that is gone.
     Status connect() {
+        if (service != nullptr && ownerChanged()) {
+            g_object_unref(service);
+            service = nullptr;
+        }
         if (service != nullptr)
             return success();
         BoundedCall call(watchdog, timeout);
         GError* error = nullptr;
-        service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &error);
+        // A proxy of our own: the process-wide one may still be bound to a daemon that is gone.
+        service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION,
+                                           call.cancellable(), &error);
         if (service == nullptr)
             return VaultError::keychain(statusOf(error));
         return success();
+    }
+
+    bool ownerChanged() {
+        gchar* known = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service));
+        BoundedCall call(watchdog, timeout);
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, call.cancellable(), &error);
+        // No owner, or no answer: a new proxy will meet the same and report it.
+        bool changed = true;
+        if (reply != nullptr) {
+            const gchar* owner = nullptr;
+            g_variant_get(reply, "(&s)", &owner);
+            changed = known == nullptr || std::strcmp(owner, known) != 0;
+            g_variant_unref(reply);
+        } else {
+            g_error_free(error);
+        }
+        g_free(known);
+        return changed;
     }
 
     // The service sends a change's signal before it answers anything asked after the change, so

@@ -201,7 +201,7 @@ TEST(VaultFaults, HungServiceIsBounded) {
 TEST(VaultFaults, RestartedServiceIsReadAgain) {
     // A new keyring daemon knows nothing of the session the reads were using, and its item paths
     // may name other items: here it starts with an empty store, and another connection's item
-    // takes the path this connection's item had.
+    // takes the path this connection's item had. Renewals keep working too.
     const char* pid = std::getenv("TAVRIN_TEST_KEYRING_PID");
     ASSERT_NE(pid, nullptr) << "run under scripts/with-secret-service";
     const std::string other = "99999999-2222-3333-4444-555555555555";
@@ -261,13 +261,16 @@ TEST(VaultFaults, RestartedServiceIsReadAgain) {
         return !fresh && statusOf(fresh.error()) == vault_status::kItemNotFound;
     });
     std::vector<std::string> taken, after;
-    Result<VaultItem> r = VaultError::keychain(0);
+    Result<VaultItem> r = VaultError::keychain(0), renewed = VaultError::keychain(0);
+    Status update = VaultError::keychain(0);
     if (ready) {
         ready = LibsecretVault(kService).add(other, "another connection's") &&
                 LibsecretVault(kService).add(kAccount, "stored again");
         taken = SecretStoreProbe(kService).items(other);
         after = SecretStoreProbe(kService).items(kAccount);
         r = vault.read(kAccount);
+        update = vault.update(kAccount, "renewed"); // a renewal in the same serve run
+        renewed = LibsecretVault(kService).read(kAccount);
     }
     ::kill(keyring, SIGTERM);
     ::waitpid(keyring, nullptr, 0);
@@ -276,6 +279,9 @@ TEST(VaultFaults, RestartedServiceIsReadAgain) {
     ASSERT_TRUE(r) << "status " << statusOf(r.error());
     EXPECT_EQ(r->bytes, "stored again");
     EXPECT_NE(after, before);
+    ASSERT_TRUE(update) << "status " << statusOf(update.error());
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->bytes, "renewed");
 }
 
 TEST(VaultFaults, NoSessionBus) {
