@@ -6,6 +6,11 @@
 // The one observable model of the notch. Every view reads it; every write of an observable value emits
 // its NOTIFY signal only when the value really changes. All state lives on the main thread.
 //
+// It is the one object QML needs, over parts with one concern each: the messages and their thread index
+// (`MessageStore`), the read/focus change queue (`ChangeQueue`), the reply outbox (`ReplyOutbox`),
+// arrivals (`ArrivalTracker`), how the notch is shown (`NotchViewState`), and one source, the demo data
+// or the live link. It keeps the filters, the selection and the rules that join the parts.
+//
 // From QML: records come as gadgets (`msg.sender`, `msg.color.hex`), ids as upper-case UUID texts,
 // enumerations as their texts (filter "all"/"direct"/..., kind "Shared inbox"/"Thread"/"Direct" or ""
 // for every kind, geometryProfile "instant"/"entrance"/"morph"). Commands that take a message accept the
