@@ -160,6 +160,7 @@ export async function startServer({ port = 0, log = () => {}, now, account } = {
       return send(res, 200, { origin: config.origin, provider, token });
     }
     if (route === '/messages' && m === 'POST') return send(res, 200, { message: state.inject(body) });
+    if (route === '/messages/bulk' && m === 'POST') return send(res, 200, { added: state.injectMany(body.messages) });
     if (route === '/faults' && m === 'POST') return send(res, 200, { fault: addFault(body) });
     if (route === '/faults' && m === 'DELETE') {
       faults.length = 0;

@@ -311,7 +311,7 @@ export class ServiceState extends EventEmitter {
 
   // Adds a message from someone else (unread unless told otherwise). A team scope that does not
   // exist yet is created. Returns the new LiveMessage.
-  inject(opts = {}) {
+  inject(opts = {}, bulk = null) {
     const acc = this.current;
     const bad = (what) => new ServiceError(`inject: ${what}.`, 2);
     const text = (key, fallback) => {
@@ -336,7 +336,7 @@ export class ServiceState extends EventEmitter {
       body: text('body', 'Sent from the local service.'),
       categories: opts.categories ?? (opts.category !== undefined ? [opts.category] : []),
       kind,
-      createdAt: opts.createdAt ?? this.createdAt(),
+      createdAt: opts.createdAt ?? this.createdAt(bulk),
       unread: opts.unread ?? !own,
     };
     if (!Array.isArray(rec.categories) || !rec.categories.every((c) => typeof c === 'string')) {
@@ -352,13 +352,37 @@ export class ServiceState extends EventEmitter {
     if (opts.replyTo !== undefined) rec.replyTo = text('replyTo');
     const title = opts.conversationTitle ?? (kind === 'thread' ? rec.subject : undefined);
     if (title !== undefined) rec.conversationTitle = text('conversationTitle', title);
-    if (acc.messages.some((r) => r.id === rec.id)) throw bad(`a message with id ${rec.id} exists`);
+    if (bulk ? bulk.ids.has(rec.id) : acc.messages.some((r) => r.id === rec.id)) {
+      throw bad(`a message with id ${rec.id} exists`);
+    }
     if (!acc.scopes.some((s) => s.id === scopeId)) {
       acc.scopes.push({ id: scopeId, name: text('scopeName', scopeId), colors: {}, reviewsReplies: opts.reviews === true });
+    }
+    if (bulk) {
+      bulk.newest = Math.max(bulk.newest, rec.createdAt);
+      bulk.ids.add(rec.id);
+      bulk.records.push(rec);
+      return rec;
     }
     acc.messages.push(rec);
     this.changed();
     return this.live(rec);
+  }
+
+  // Many messages in one call, for filling a large inbox: each as inject makes it, all or none, and
+  // one change. Returns how many were added.
+  injectMany(list) {
+    if (!Array.isArray(list)) throw new ServiceError('inject: messages must be a list.', 2);
+    const acc = this.current;
+    const bulk = {
+      ids: new Set(acc.messages.map((r) => r.id)),
+      newest: acc.messages.reduce((m, r) => Math.max(m, r.createdAt), -Infinity),
+      records: [],
+    };
+    for (const opts of list) this.inject(opts ?? {}, bulk);
+    acc.messages.push(...bulk.records);
+    if (bulk.records.length) this.changed();
+    return bulk.records.length;
   }
 
   // Passes the review of held replies: by messageId or record id, or all when `all` is true.
@@ -448,8 +472,12 @@ export class ServiceState extends EventEmitter {
   }
 
   // Strictly increasing creation times, so a new message always sorts after every earlier one.
-  createdAt() {
-    const newest = Math.max(this.lastCreatedAt, ...this.current.messages.map((r) => r.createdAt));
+  // A bulk inject keeps the newest time of its own (`bulk.newest`) instead of looking at every
+  // message for each one it adds.
+  createdAt(bulk = null) {
+    const newest = bulk
+      ? Math.max(this.lastCreatedAt, bulk.newest)
+      : this.current.messages.reduce((m, r) => Math.max(m, r.createdAt), this.lastCreatedAt);
     this.lastCreatedAt = Math.max(this.now(), newest + 1);
     return this.lastCreatedAt;
   }

@@ -7,11 +7,13 @@ const words = 'launch plan review the team draft metrics we should ship on Frida
 let seed = 7;
 const rnd = (k) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % k; };
 const para = () => Array.from({ length: 200 }, () => words[rnd(words.length)]).join(' ');
-const batch = 50;
+// Five hundred at a time through the bulk route (under the service's 1 MB request limit).
+const batch = 500;
 for (let i = 0; i < n; i += batch) {
-  await Promise.all(Array.from({ length: Math.min(batch, n - i) }, (_, k) =>
-    fetch(`${url}/dev/messages`, { method: 'POST', headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ id: `fill-${i + k}`, subject: `Note ${i + k}`, body: para(), unread: rnd(4) === 0 }) })
-      .then((r) => { if (!r.ok) throw new Error(`HTTP ${r.status}`); return r.text(); })));
+  const messages = Array.from({ length: Math.min(batch, n - i) }, (_, k) =>
+    ({ id: `fill-${i + k}`, subject: `Note ${i + k}`, body: para(), unread: rnd(4) === 0 }));
+  const r = await fetch(`${url}/dev/messages/bulk`, { method: 'POST', headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ messages }) });
+  if (!r.ok) throw new Error(`HTTP ${r.status}: ${await r.text()}`);
 }
 console.log(`filled ${n}`);

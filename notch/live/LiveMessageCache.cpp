@@ -177,62 +177,81 @@ static bool sameRecord(const LiveMessage& a, const LiveMessage& b) {
     return a == b;
 }
 
+const LiveMessage* LiveMessageCache::source(const QString& id) const {
+    const auto it = records.constFind(id);
+    return it == records.cend() ? nullptr : &sources[it->at];
+}
+
+const Message* LiveMessageCache::message(const QString& id) const {
+    const auto it = records.constFind(id);
+    return it == records.cend() ? nullptr : &lastResult[it->at];
+}
+
 QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
     const bool sameAccount =
         account && origin && *account == snapshot.account.id && *origin == snapshot.account.origin;
-    if (!sameAccount)
+    if (!sameAccount) {
         records.clear();
+        sources = {};
+        lastResult = {};
+    }
     if (records.isEmpty())
         records.reserve(snapshot.messages.size());
     account = snapshot.account.id;
     origin = snapshot.account.origin;
 
-    // Records are updated in place: a conversion depends on its record alone, so reusing the one
-    // made for an earlier duplicate in this snapshot gives the same message.
+    // The lists of the last apply stay whole until this one ends; an entry seen in this apply
+    // already (an id that repeats in the snapshot) points into this one's lists instead.
+    const QList<LiveMessage> previousSources = sources;
+    const QList<Message> previous = lastResult;
     const quint64 stamp = ++applied;
     qsizetype seen = 0;
     // While every message is the one at the same place last time, nothing is copied: an unchanged
     // snapshot hands back the very list of the last call.
-    bool asLast = lastResult.size() == snapshot.messages.size();
+    bool asLast = previous.size() == snapshot.messages.size();
     QList<Message> result;
     auto diverge = [&](qsizetype at) {
         asLast = false;
         result.reserve(snapshot.messages.size());
-        result.append(lastResult.constBegin(), lastResult.constBegin() + at);
+        result.append(previous.constBegin(), previous.constBegin() + at);
     };
     for (qsizetype i = 0, n = snapshot.messages.size(); i < n; ++i) {
         const LiveMessage& live = snapshot.messages[i];
         auto cached = records.find(live.id);
         if (cached != records.end()) {
-            if (cached->seenIn != stamp) {
-                cached->seenIn = stamp;
-                ++seen;
-            }
-            if (sameRecord(cached->source, live)) {
-                if (asLast && lastResult.at(i).id == cached->message.id)
+            const bool earlier = cached->seenIn == stamp;
+            const LiveMessage& source = earlier ? snapshot.messages[cached->at] : previousSources[cached->at];
+            if (sameRecord(source, live)) {
+                if (asLast && !earlier && cached->at == i) {
+                    cached->seenIn = stamp;
+                    ++seen;
                     continue;
+                }
+                if (earlier && !asLast) {
+                    Message again = result[cached->at]; // appended to the list it comes from
+                    result.append(std::move(again));
+                } else {
+                    if (asLast)
+                        diverge(i);
+                    result.append(previous[cached->at]);
+                }
+            } else {
                 if (asLast)
                     diverge(i);
-                result.append(cached->message);
-                continue;
+                result.append(live.message());
             }
-            if (asLast)
-                diverge(i);
-            Message converted = live.message();
-            result.append(converted);
-            cached->source = live;
-            cached->message = std::move(converted);
+            if (!earlier)
+                ++seen;
+            *cached = Entry{i, stamp};
             continue;
         }
         if (asLast)
             diverge(i);
-        Message converted = live.message();
-        result.append(converted);
-        records.insert(live.id, Record{live, std::move(converted), stamp});
+        result.append(live.message());
+        records.insert(live.id, Entry{i, stamp});
         ++seen;
     }
-    if (asLast)
-        return lastResult;
+    sources = snapshot.messages;
     // Records of messages that are no longer in the snapshot go.
     if (seen < records.size()) {
         for (auto it = records.begin(); it != records.end();) {
@@ -242,6 +261,8 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
                 it = records.erase(it);
         }
     }
+    if (asLast)
+        return lastResult;
     lastResult = result;
     return result;
 }

@@ -15,21 +15,28 @@
 // Converted messages of the last applied snapshot, so that a refresh converts only what changed.
 // Follows the account: a snapshot of another account or service origin starts from nothing.
 struct LiveMessageCache {
-    struct Record {
-        LiveMessage source;
-        Message message;
+    // Where the record last seen under an id sits in `sources` and `lastResult`: the pair of that
+    // wire record and the message converted from it, held once, in the lists of the last apply.
+    struct Entry {
+        qsizetype at = 0;
         quint64 seenIn = 0; // the apply that last saw this record
     };
 
     std::optional<QString> account;
     std::optional<QString> origin;
-    QHash<QString, Record> records;
+    QHash<QString, Entry> records;
+    // The records of the last applied snapshot, shared with it, and the messages the apply returned,
+    // one per record in the same order. Once every message is again the one at the same place, the
+    // next apply returns this same list, shared, so that whoever holds it can tell by its data.
+    QList<LiveMessage> sources;
+    QList<Message> lastResult;
     // Records decoded from the last snapshot bytes, so that unchanged messages are not decoded again.
     std::shared_ptr<LiveSnapshotMemo> decodeMemo;
     quint64 applied = 0;
-    // What the last apply returned. Once every message is again the one at the same place, the
-    // next apply returns this same list, shared, so that whoever holds it can tell by its data.
-    QList<Message> lastResult;
+
+    // The pair cached under an id, or null.
+    const LiveMessage* source(const QString& id) const;
+    const Message* message(const QString& id) const;
 
     // Decodes a snapshot as LiveSnapshot::decode does (same records, same failures), reusing the
     // records of messages whose JSON fields did not change since the last call.

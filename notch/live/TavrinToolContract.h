@@ -51,9 +51,9 @@ struct TavrinToolContract {
     // the shorter one.
     static constexpr std::chrono::milliseconds terminationGrace{2000};
     static constexpr std::chrono::milliseconds closingGrace{200};
-    // The most one run may print: 64 MiB, four times a 10,000-message snapshot with its attachments.
-    // Past it the run is stopped and fails.
-    static constexpr qsizetype outputLimit = qsizetype(64) << 20;
+    // The most one run may print: 256 MiB, room for a 100,000-message snapshot (about 150 MB) with
+    // its attachments. Past it the run is stopped and fails.
+    static constexpr qsizetype outputLimit = qsizetype(256) << 20;
     static QString outputTooLargeMessage(qsizetype limit);
     // A sync socket's opening handshake must finish within this time.
     static constexpr std::chrono::seconds handshakeTimeout{10};

@@ -258,6 +258,20 @@ describe('dev controls through the tool', () => {
     assert.deepEqual([after.scopes, after.messages.length], [before.scopes, before.messages.length]);
   });
 
+  it('a bulk inject adds every message at once, or none when one is refused', async () => {
+    const before = await snapshot();
+    const bulk = [{ id: 'bulk-1', subject: 'One' }, { id: 'bulk-2', unread: false }];
+    assert.deepEqual(await svc.dev('POST', '/messages/bulk', { messages: bulk }), { added: 2 });
+    const filled = await snapshot();
+    assert.equal(filled.messages.length, before.messages.length + 2);
+    assert.deepEqual(['bulk-1', 'bulk-2'].map((id) => filled.messages.find((m) => m.id === id)?.unread), [true, false]);
+    for (const bad of [[{ id: 'bulk-3' }, { id: 'bulk-1' }], [{ id: 'bulk-4' }, { id: 'bulk-4' }], [{ id: 'bulk-5' }, { unread: 'no' }]]) {
+      await assert.rejects(svc.dev('POST', '/messages/bulk', { messages: bad }), { status: 400 }, JSON.stringify(bad));
+    }
+    await assert.rejects(svc.dev('POST', '/messages/bulk', { messages: 'x' }), { status: 400 });
+    assert.equal((await snapshot()).messages.length, filled.messages.length);
+  });
+
   it('remove-scope drops a team and its messages; the personal inbox stays', async () => {
     await dev('remove-scope', 'team-orbit');
     const snap = await snapshot();

@@ -206,10 +206,10 @@ void LiveMessageCacheTest::reuse() {
     const QList<Message> first = cache.apply(snapshot({live("r1"), live("r2")}));
     QCOMPARE(first.size(), 2);
     QCOMPARE(cache.account, std::optional<QString>("acct"));
-    // Mark the cached conversion, in its record and in the list handed out last, so that reuse can be
-    // told from a fresh conversion.
-    cache.records["r1"].message.sender = "cached";
+    // Mark the cached conversion (held once, in the list handed out last), so that reuse can be told
+    // from a fresh conversion.
     cache.lastResult[0].sender = "cached";
+    QCOMPARE(cache.message("r1")->sender, "cached");
 
     LiveMessage next = live("r1");
     LiveSnapshot s = snapshot({next, live("r2")});
@@ -232,7 +232,7 @@ void LiveMessageCacheTest::reuse() {
     QCOMPARE(second.size(), 2);
     QCOMPARE(second[0].sender, reused ? "cached" : "Mira Ostrova");
     QCOMPARE(second[0].id, first[0].id);
-    QCOMPARE(cache.records.value("r1").source, s.messages[0]);
+    QCOMPARE(*cache.source("r1"), s.messages[0]);
     QCOMPARE(cache.origin, std::optional<QString>(s.account.origin));
 }
 
@@ -262,8 +262,17 @@ void LiveMessageCacheTest::duplicateIdentifiers() {
     QCOMPARE(result[0].id, result[1].id);
     QCOMPARE(result[1].sender, "Bo Berg");
     QCOMPARE(cache.records.size(), 1);
-    QCOMPARE(cache.records.value("r1").source.sender, "Bo Berg");
+    QCOMPARE(cache.source("r1")->sender, "Bo Berg");
+    QCOMPARE(cache.message("r1")->sender, "Bo Berg");
     QVERIFY(!cache.records.contains("gone"));
+    // A repeat of a record met earlier in the same snapshot takes that conversion.
+    cache.lastResult[1].sender = "cached";
+    const QList<Message> twice = cache.apply(snapshot({later, later, live("r2")}));
+    QCOMPARE(twice.size(), 3);
+    QCOMPARE(twice[0].sender, "cached");
+    QCOMPARE(twice[1].sender, "cached");
+    QCOMPARE(twice[2].remoteID, "r2");
+    QCOMPARE(cache.records.size(), 2);
 }
 
 static QStringList summary(const QList<Message>& messages) {
