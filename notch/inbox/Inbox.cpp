@@ -314,9 +314,10 @@ bool Inbox::updateFirstMessage(const QUuid& id, const std::function<bool(Message
 
 void Inbox::select(const Message& message) {
     const Batch batch(*this);
+    // Marked read before it is selected: the reader is then measured once, for the message as it stays.
+    source_->markRead(message);
     setSelectedID(message.id);
     setReaderTucked(canResizeReader() && focusedIDs_.contains(message.id));
-    source_->markRead(message);
     setPinned(true);
     open();
 }
