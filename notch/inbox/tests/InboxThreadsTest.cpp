@@ -2,9 +2,15 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "Inbox.h"
+#include "MessageStore.h"
 
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -46,6 +52,89 @@ const Message& byRemote(const Inbox& inbox, const QString& remote) {
             return message;
     }
     qFatal("no such message");
+}
+
+
+// The thread key by the rule, one message at a time: a personal or shared-inbox message follows its
+// reply chain within its scope and conversation (the first message holding each server id is the
+// parent) to a root, a parent that is not here, or the first repeat of a loop.
+QString referenceKey(const QList<Message>& messages, const Message& start) {
+    QString key = start.scope.rawValue + QLatin1Char(':') + start.conversationID + QLatin1Char(':');
+    if (!start.scope.isPersonal() && start.kind != ConversationKind::inbox)
+        return key;
+    const auto parentOf = [&](const QString& server) -> const Message* {
+        for (const Message& candidate : messages) {
+            if (candidate.serverMessageID == server && candidate.scope == start.scope &&
+                candidate.conversationID == start.conversationID)
+                return &candidate;
+        }
+        return nullptr;
+    };
+    const Message* current = &start;
+    QSet<QString> visited;
+    while (current->replyTo && !current->replyTo->isEmpty()) {
+        const QString& replyTo = *current->replyTo;
+        if (visited.contains(replyTo))
+            break;
+        visited.insert(replyTo);
+        const Message* parent = parentOf(replyTo);
+        if (!parent)
+            return key + replyTo;
+        current = parent;
+    }
+    return key + (current->serverMessageID && !current->serverMessageID->isEmpty()
+                      ? *current->serverMessageID
+                      : uuidString(current->id));
+}
+
+// Released members by send time (unknown times last), ties by id text, else in list order.
+bool referenceBefore(const Message& a, const Message& b) {
+    const auto rank = [](double t) { return std::isnan(t) ? std::numeric_limits<double>::infinity() : t; };
+    if (rank(a.sentAt) != rank(b.sentAt))
+        return rank(a.sentAt) < rank(b.sentAt);
+    return a.id != b.id && uuidString(a.id) < uuidString(b.id);
+}
+
+// Random reply graphs over few server ids: shared and repeated ids, loops, missing parents, other
+// conversations and scopes, held messages, equal and unknown send times, a repeated local id.
+QList<Message> randomGraph(QRandomGenerator& random) {
+    const int count = random.bounded(1, 40);
+    QList<Message> messages;
+    for (int i = 0; i < count; ++i) {
+        const auto pick = [&](int n) { return int(random.bounded(n)); };
+        const QString server = pick(6) == 0 ? QString() : QStringLiteral("m%1").arg(pick(12));
+        const int parent = pick(14);
+        const QString replyTo = parent >= 12 ? (parent == 12 ? QStringLiteral("gone") : QString())
+                                             : QStringLiteral("m%1").arg(parent);
+        static const ConversationKind kinds[] = {ConversationKind::inbox, ConversationKind::inbox,
+                                                 ConversationKind::thread, ConversationKind::direct};
+        Message message = live(QStringLiteral("r%1").arg(i), server, replyTo, pick(8) == 0 ? NAN : pick(5),
+                               pick(3) == 0 ? QStringLiteral("team-1") : QStringLiteral("personal"), kinds[pick(4)],
+                               pick(4) == 0 ? QStringLiteral("c2") : QStringLiteral("c1"));
+        message.released = pick(6) != 0;
+        if (i > 0 && pick(20) == 0)
+            message.id = messages[pick(i)].id;
+        messages.append(message);
+    }
+    return messages;
+}
+
+void compareWithReference(const MessageStore& store, const QList<Message>& messages) {
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QString key = referenceKey(messages, messages[i]);
+        QCOMPARE(store.threadKeyAt(i), key);
+        std::vector<qsizetype> expected;
+        for (qsizetype j = 0; j < messages.size(); ++j) {
+            if (messages[j].released && referenceKey(messages, messages[j]) == key)
+                expected.push_back(j);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](qsizetype a, qsizetype b) { return referenceBefore(messages[a], messages[b]); });
+        QCOMPARE(store.threadMembers(store.threadAt(i)), expected);
+        const auto first = std::find_if(messages.cbegin(), messages.cend(),
+                                        [&](const Message& m) { return m.id == messages[i].id; });
+        QCOMPARE(store.firstPosition(messages[i].id), qsizetype(first - messages.cbegin()));
+    }
 }
 
 } // namespace
@@ -97,6 +186,28 @@ private slots:
         Inbox inbox(true);
         inbox.setMessages(messages);
         QCOMPARE(inbox.threadKey(byRemote(inbox, remote)), key);
+    }
+
+    void storeIndexAgreesWithTheRuleOnRandomGraphs() {
+        // Fixed seeds, so that a failure repeats; the store is built both ways the inbox builds it.
+        for (quint32 seed = 1; seed <= 300; ++seed) {
+            QRandomGenerator random(seed);
+            const QList<Message> messages = randomGraph(random);
+            MessageStore store(MessageStore::Threads::replyChains);
+            store.replace(messages);
+            compareWithReference(store, messages);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("seed %1").arg(seed)));
+
+            MessageStore prepared(MessageStore::Threads::replyChains);
+            prepared.replace(messages);
+            prepared.prepare();
+            MessageStore taken(MessageStore::Threads::replyChains);
+            taken.replace(prepared);
+            compareWithReference(taken, messages);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("seed %1, prepared").arg(seed)));
+        }
     }
 
     void keyWithoutServerIDUsesTheLocalID() {
