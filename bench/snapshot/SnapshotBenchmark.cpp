@@ -267,8 +267,13 @@ int main(int argc, char** argv) {
                 "%.0f us (%.2fx)\n",
                 copyFloor, copyFloor / t.reference, qstringFloor, qstringFloor / t.reference);
 
-    // Memory per stage, as heap in use beyond what was in use before the refresh.
+    // Memory per stage, as heap in use beyond what was in use before the refresh. The parser's buffers
+    // are set up beforehand and counted on their own: the heap counts them at their allocated size,
+    // most of which is never touched.
     LiveSnapshot::releaseDecodeBuffers();
+    malloc_trim(0);
+    const double bare = heapBytes();
+    LiveSnapshot::decode(bytes);
     malloc_trim(0);
     const double base = heapBytes();
     double afterDecode = 0, afterApply = 0, afterRefresh = 0;
@@ -284,15 +289,16 @@ int main(int argc, char** argv) {
         }
         LiveSnapshot::releaseDecodeBuffers();
         malloc_trim(0);
-        afterRefresh = heapBytes() - base;
+        afterRefresh = heapBytes() - bare;
         sink += std::size_t(held.size());
     }
     const double json = double(bytes.size());
     std::printf(
         "memory (heap beyond the start, MB): output + records %.1f (%.2fx JSON); + cache and list %.1f "
-        "(%.2fx); kept after the refresh (cache, list, last snapshot's bytes) %.1f (%.2fx)\n",
+        "(%.2fx); kept after the refresh (cache, list, last snapshot's bytes) %.1f (%.2fx); parser buffers "
+        "while refreshes follow one another %.1f allocated\n",
         afterDecode / 1e6, afterDecode / json, afterApply / 1e6, afterApply / json, afterRefresh / 1e6,
-        afterRefresh / json);
+        afterRefresh / json, (base - bare) / 1e6);
 
     std::printf("simdjson parse only        %9.0f us   (reference)\n", t.reference);
     std::printf("decode + apply, cold       %9.0f us   %.2fx reference (goal <= 3x, 5x at the very least)\n",
