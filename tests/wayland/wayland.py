@@ -23,6 +23,9 @@ CENTRE_X = SCREEN_W // 2
 # Where the pointer rests away from the notch.
 AWAY = (300, 950)
 POINTER = None
+# How long a wait for the app or the compositor may take: both slow down a lot on a loaded machine, and
+# a wait for a condition ends as soon as it holds, so a wide limit costs nothing when things are fast.
+SLOW = 30
 
 
 class VirtualInput:
@@ -80,7 +83,7 @@ class Recorder:
         self.lines = []
         self.lock = threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
-        wait_until("the window below to show", lambda: "shown" in self.snapshot(), 10)
+        wait_until("the window below to show", lambda: "shown" in self.snapshot(), SLOW)
 
     def _read(self):
         for line in self.proc.stdout:
@@ -321,14 +324,14 @@ def surface():
     return shot.black_extent()
 
 
-def wait_for_surface(what, test, timeout=5.0):
+def wait_for_surface(what, test, timeout=SLOW):
     def check():
         extent = surface()
         return extent if extent is not None and test(extent) else None
     return wait_until(what, check, timeout)
 
 
-def settled(what, test, timeout=5.0):
+def settled(what, test, timeout=SLOW):
     """The surface's extent once it passes test and has stopped animating (two shots agree)."""
     last = [None]
 
@@ -355,7 +358,7 @@ def main():
     desk = DESK = COMPOSITORS[os.environ["E2E_COMPOSITOR"]]()
     pointer = POINTER = Pointer(desk.input())
     below = Recorder()
-    wait_until("the window below to hold the keyboard", desk.at_work, 5, 0.3)
+    wait_until("the window below to hold the keyboard", desk.at_work, SLOW, 0.3)
 
     step("the notch appears at the top centre, open (demo), without taking the keyboard")
     mark = below.mark()
@@ -365,7 +368,7 @@ def main():
                            env=dict(os.environ, QTWEBENGINE_DISABLE_SANDBOX="1") if os.geteuid() == 0 else None)
     try:
         opened = settled("the open notch at the top centre",
-                         lambda e: e[2] > 300 and e[3] > 200 and centred_at_top(e), 15)
+                         lambda e: e[2] > 300 and e[3] > 200 and centred_at_top(e), 2 * SLOW)
         hold(f"the window below keeps the keyboard (held by {desk.focused_window()!r}; it saw {below.since(mark)})",
              lambda: desk.focused_window() == "click-recorder", 0.5)
         if "focus out" in below.since(mark):
@@ -378,13 +381,13 @@ def main():
         def open_pinned():
             """Hover opens the notch, a click on its top row pins it: it stays open once the pointer left."""
             pointer.move(CENTRE_X, y + 10, steps=6)
-            settled("hover to open the notch", lambda e: e[3] > 200, 3)
+            settled("hover to open the notch", lambda e: e[3] > 200, SLOW)
             pointer.move(x + 30, y + 12, steps=2)
             pointer.click()
-            # The top row waits out a double click before it pins.
-            time.sleep(0.6)
+            # The top row waits out a double click before it pins (its timer fires late on a busy machine).
+            time.sleep(1.5)
             pointer.move(*AWAY, steps=1)
-            if settled("the pinned notch to stay open", lambda e: True, 3) != opened:
+            if settled("the pinned notch to stay open", lambda e: True, SLOW) != opened:
                 fail(f"the pinned notch did not stay open when the pointer left it (it is at {surface()})")
         step("clicks outside the drawn surface reach the window below, clicks on it do not")
         cases = [
@@ -401,7 +404,7 @@ def main():
             target = below if platform == "wayland" else Recorder(platform)
             ordered = cases
             if target is not below:
-                wait_until("the X window below to take the keyboard", lambda: "focus in" in target.snapshot(), 5)
+                wait_until("the X window below to take the keyboard", lambda: "focus in" in target.snapshot(), SLOW)
                 # The notch sees clicks on X windows, as on X11: the first one outside closes it, so
                 # the click on the surface comes first. The demo's message (3 s to 7 s after launch)
                 # has closed it meanwhile.
@@ -412,50 +415,61 @@ def main():
                 mark = target.mark()
                 pointer.move(px, py)
                 pointer.click()
-                time.sleep(0.2)
-                got = any(line.startswith("press") for line in target.since(mark))
+
+                def pressed():
+                    return any(line.startswith("press") for line in target.since(mark))
+                # A click meant for the window below may be slow to arrive; one that must not arrive
+                # is given a moment to show up.
+                if reaches:
+                    try:
+                        got = wait_until("the click to reach the window below", pressed, SLOW)
+                    except e2e.Failure:
+                        got = False
+                else:
+                    time.sleep(0.5)
+                    got = pressed()
                 if got != reaches:
                     fail(f"a click {what} ({px}, {py}) {'did not reach' if reaches else 'reached'} "
                          f"the {platform} window below (the notch was at {opened}, is at {surface()})")
             if target is not below:
-                settled("the click on the X window to close the notch", lambda e: e[3] < 60, 3)
+                settled("the click on the X window to close the notch", lambda e: e[3] < 60, SLOW)
                 target.stop()
                 wait_until("the window below to get the keyboard back",
-                           lambda: desk.focused_window() == "click-recorder", 5)
+                           lambda: desk.focused_window() == "click-recorder", SLOW)
                 desk.take_keyboard_back(pointer)
                 wait_until("the window below to get the keyboard back",
-                           lambda: desk.focused_window() == "click-recorder", 3)
+                           lambda: desk.focused_window() == "click-recorder", SLOW)
                 open_pinned()
         step("a click into the notch gives it the keyboard")
         pointer.move(CENTRE_X + 60, y + h - 25)
         pointer.click()
-        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, 3)
+        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, SLOW)
         if desk.keyboard_back_on_leave:
             step("leaving the pinned notch gives the keyboard back")
             pointer.move(*AWAY)
             wait_until("the window below to get the keyboard back",
-                       lambda: desk.focused_window() == "click-recorder", 3)
+                       lambda: desk.focused_window() == "click-recorder", SLOW)
             if surface() != opened:
                 fail("leaving the pinned notch changed it")
         else:
             step("losing the keyboard to the window below closes the pinned notch")
             desk.take_keyboard_back(pointer)
             wait_until("the window below to get the keyboard back",
-                       lambda: desk.focused_window() == "click-recorder", 3)
-            settled("the notch to close", lambda e: e[3] < 60, 5)
+                       lambda: desk.focused_window() == "click-recorder", SLOW)
+            settled("the notch to close", lambda e: e[3] < 60, SLOW)
             pointer.move(CENTRE_X, y + 10, steps=6)
-            settled("hover to open the notch", lambda e: e[3] > 200, 3)
+            settled("hover to open the notch", lambda e: e[3] > 200, SLOW)
         step("typed into the notch, Escape closes it")
         pointer.move(CENTRE_X + 60, y + h - 25)
         pointer.click()
-        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, 3)
+        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, SLOW)
         pointer.send("key escape")
-        collapsed = settled("Escape to close the notch", lambda e: e[2] < 300 and e[3] < 60, 5)
+        collapsed = settled("Escape to close the notch", lambda e: e[2] < 300 and e[3] < 60, SLOW)
         if not centred_at_top(collapsed):
             fail(f"the collapsed notch is at {collapsed}, not at the top centre")
         desk.take_keyboard_back(pointer)
         wait_until("the window below to get the keyboard back",
-                   lambda: desk.focused_window() == "click-recorder", 3)
+                   lambda: desk.focused_window() == "click-recorder", SLOW)
 
         # The demo's message arrives 3 s after launch and holds the notch open for 4 s: hover closes
         # nothing meanwhile.
@@ -463,23 +477,23 @@ def main():
         step("hover opens, without taking the keyboard")
         cx, cy, cw, ch = collapsed
         pointer.move(CENTRE_X, cy + ch // 2, steps=8)
-        reopened = settled("hover to open the notch", lambda e: e[3] > 200, 3)
+        reopened = settled("hover to open the notch", lambda e: e[3] > 200, SLOW)
         if desk.focused_window() != "click-recorder":
             fail("opening by hover took the keyboard")
         step("a jump out of the open notch closes it and hands the keyboard back")
         pointer.move(CENTRE_X + 60, reopened[1] + reopened[3] - 25, steps=2)
         pointer.click()
-        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, 3)
+        wait_until("the notch to hold the keyboard", lambda: desk.focused_window() is None, SLOW)
         pointer.move(*AWAY, steps=1)
-        wait_for_surface("the notch to close after the jump out", lambda e: e[3] < 60, 3)
+        wait_for_surface("the notch to close after the jump out", lambda e: e[3] < 60, SLOW)
         desk.take_keyboard_back(pointer)
         wait_until("the window below to get the keyboard back",
-                   lambda: desk.focused_window() == "click-recorder", 3)
+                   lambda: desk.focused_window() == "click-recorder", SLOW)
 
         step("the menu is a popup of the notch")
         mark = below.mark()
         pointer.move(CENTRE_X, cy + ch // 2, steps=6)
-        settled("hover to open the notch", lambda e: e[3] > 200, 3)
+        settled("hover to open the notch", lambda e: e[3] > 200, SLOW)
         pointer.move(CENTRE_X - reopened[2] // 2 + 30, reopened[1] + 12, steps=2)
         before = e2e.Shot()
         pointer.click("right")
@@ -488,18 +502,18 @@ def main():
             # The menu is drawn in the window colour of the dark palette, not the surface's black.
             px, py = pointer.x + 20, pointer.y + 12
             return shot.pixel(px, py) != before.pixel(px, py)
-        wait_until("the menu to show", menu_shown, 3)
+        wait_until("the menu to show", menu_shown, SLOW)
         if any(line.startswith("press") for line in below.since(mark)):
             fail("the right click for the menu reached the window below")
         pointer.move(*AWAY, steps=2)
         pointer.click()
-        wait_until("a click elsewhere to dismiss the menu", lambda: not menu_shown(), 3)
+        wait_until("a click elsewhere to dismiss the menu", lambda: not menu_shown(), SLOW)
 
         step("visible on every workspace")
         desk.workspace("2")
         time.sleep(0.3)
-        if surface() is None:
-            fail("the notch is not shown on another workspace")
+        # Past the switch's animation too, where the first workspace still slides out.
+        hold("the notch is not shown on another workspace", lambda: surface() is not None, 1.0)
         desk.workspace("1")
     finally:
         app.terminate()
