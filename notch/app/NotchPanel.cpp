@@ -34,6 +34,33 @@ NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
         m_settle.setSingleShot(true);
         m_settle.setInterval(150);
         connect(&m_settle, &QTimer::timeout, this, [this] { fitHover(m_hover, true); });
+        // The empty frame has left once it is swapped, but the desktop may still hold the one before
+        // for a moment: moving right away still showed it at the new place now and then, a frame's time
+        // later it did not.
+        m_presentWait.setSingleShot(true);
+        m_presentWait.setInterval(20);
+        connect(this, &QQuickWindow::frameSwapped, this, [this] {
+            if (m_blank && m_pendingRect && !m_presentWait.isActive())
+                m_presentWait.start();
+        });
+        connect(&m_presentWait, &QTimer::timeout, this, [this] {
+            if (!m_pendingRect)
+                return;
+            const QRect target = *m_pendingRect;
+            m_pendingRect.reset();
+            setWindowRect(target);
+        });
+        // Whatever the window system does or fails to do, the notch is not left undrawn.
+        m_blankLimit.setSingleShot(true);
+        m_blankLimit.setInterval(400);
+        connect(&m_blankLimit, &QTimer::timeout, this, [this] {
+            if (m_pendingRect) {
+                const QRect target = *m_pendingRect;
+                m_pendingRect.reset();
+                setWindowRect(target);
+            }
+            unblank();
+        });
         // Popups of the views are drawn in this window and may reach past the surface: the window
         // covers the whole box while one shows.
         connect(this, &QQuickWindow::afterAnimating, this, [this] {
@@ -116,31 +143,67 @@ bool NotchPanel::popupShown() const {
 }
 
 void NotchPanel::applyWindowRect(const QRect& inBox) {
+    if (inBox.left() == m_windowInBox.left() || !isExposed() || !contentItem()) {
+        // The left edge stays: the last frame stays where it was drawn, and the new part shows once
+        // drawn. (A move still waiting for its empty frame is no longer wanted.)
+        m_pendingRect.reset();
+        m_presentWait.stop();
+        setWindowRect(inBox);
+        return;
+    }
+    m_pendingRect = inBox;
+    if (!m_blank) {
+        m_blank = true;
+        contentItem()->setOpacity(0);
+        update();
+        m_blankLimit.start();
+    }
+}
+
+void NotchPanel::setWindowRect(const QRect& inBox) {
     m_windowInBox = inBox;
-    setGeometry(QRect(m_origin + inBox.topLeft(), inBox.size()));
+    const QRect wanted(m_origin + inBox.topLeft(), inBox.size());
+    setGeometry(wanted);
+    applyInputRegion();
+    // The window system takes the next frame after the new geometry, so it is drawn for it.
+    unblank();
+}
+
+void NotchPanel::unblank() {
+    if (!m_blank)
+        return;
+    m_blank = false;
+    m_blankLimit.stop();
+    if (contentItem())
+        contentItem()->setOpacity(1);
+    update();
 }
 
 void NotchPanel::fitHover(const QRectF& hover, bool settled) {
     m_hover = hover;
     if (m_fitsSurface) {
         const QRect wanted = fittedWindow(hover, m_popupShown);
-        if (wanted == m_windowInBox) {
+        if (wanted == windowTarget()) {
             m_settle.stop();
         } else if (settled) {
             applyWindowRect(wanted);
         } else {
             // Growing as the surface grows would resize the window on every frame: it takes the whole
             // box at once and shrinks to the surface when that settles.
-            if (!m_windowInBox.contains(wanted))
+            if (!windowTarget().contains(wanted))
                 applyWindowRect(fittedWindow(hover, true));
-            if (wanted != m_windowInBox)
+            if (wanted != windowTarget())
                 m_settle.start();
         }
     }
-    if (hover.isEmpty())
+    applyInputRegion();
+}
+
+void NotchPanel::applyInputRegion() {
+    if (m_hover.isEmpty())
         setInputRegion(QRegion(0, 0, 1, 1));
     else
-        setInputRegion(hover.translated(-m_windowInBox.topLeft()).toAlignedRect());
+        setInputRegion(m_hover.translated(-m_windowInBox.topLeft()).toAlignedRect());
 }
 
 void NotchPanel::makeKey() {

@@ -36,6 +36,8 @@ public:
     // grows back to the whole box while the surface changes size or a popup of the views shows: GNOME
     // lets clicks through an X window only outside its bounds, whatever its input shape says.
     bool fitsSurface() const { return m_fitsSurface; }
+    // Nothing is drawn while the window's left edge moves (see `applyWindowRect`).
+    bool blank() const { return m_blank; }
     // The window's rectangle inside the box for a surface whose hover rectangle is `hover` (box
     // coordinates): `hover` grown to whole pixels, with an even margin on the sides so it stays centred,
     // or the whole box when `whole`.
@@ -89,7 +91,15 @@ private:
     // Applies the input region for the hover rectangle `hover` (box coordinates), moving the window to
     // fit it first when it fits the surface. `settled`: the surface stopped changing size.
     void fitHover(const QRectF& hover, bool settled);
+    // Moves the window to `inBox` (box coordinates). When its left edge moves, the desktop may show the
+    // last frame at the new place until the next one arrives: the window first presents an empty frame,
+    // moves once that is out, and draws again.
     void applyWindowRect(const QRect& inBox);
+    void setWindowRect(const QRect& inBox);
+    void applyInputRegion();
+    void unblank();
+    // Where the window is or is about to be, in box coordinates.
+    QRect windowTarget() const { return m_pendingRect.value_or(m_windowInBox); }
     // A popup of the views (a menu, a tooltip) shows in this window.
     bool popupShown() const;
     // A text field of the notch has the keyboard.
@@ -111,4 +121,9 @@ private:
     QRect m_windowInBox{0, 0, side, side};
     QTimer m_settle;
     bool m_popupShown = false;
+    // A move of the left edge waiting for its empty frame to be presented.
+    std::optional<QRect> m_pendingRect;
+    bool m_blank = false;
+    QTimer m_presentWait;
+    QTimer m_blankLimit;
 };

@@ -8,6 +8,21 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+
+// Sees a window's moves before the window itself handles them.
+class MoveWatch : public QObject {
+public:
+    explicit MoveWatch(std::function<void()> moved) : m_moved(std::move(moved)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move)
+            m_moved();
+        return false;
+    }
+
+private:
+    std::function<void()> m_moved;
+};
 
 // The window of the notch on XWayland: it covers only the surface and its hover margins once the surface
 // settles, because GNOME lets clicks through an X window only outside its bounds.
@@ -56,6 +71,19 @@ private slots:
         panel.placeAt(origin);
         panel.present();
         const QRect open(origin.x() + 134, origin.y(), 452, 408);
+        // Whenever the left edge moves, the last frame the window presented is an empty one: the
+        // desktop shows the last frame at the new place until the next.
+        bool lastFrameEmpty = false;
+        QList<bool> movedAfterEmptyFrame;
+        connect(&panel, &QQuickWindow::frameSwapped, this,
+                [&] { lastFrameEmpty = panel.contentItem()->opacity() == 0; });
+        int lastX = panel.x();
+        MoveWatch watch([&] {
+            if (panel.x() != lastX)
+                movedAfterEmptyFrame.append(lastFrameEmpty);
+            lastX = panel.x();
+        });
+        panel.installEventFilter(&watch);
 
         // Open and settled: the surface plus 6 px on the sides and below; the input region is all of it.
         panel.followSurface(QSizeF(440, 402), true, false);
@@ -70,11 +98,20 @@ private slots:
         QTRY_COMPARE(panel.geometry(), QRect(origin.x() + 207, origin.y(), 306, 203));
         QCOMPARE(panel.inputRegion(), QRegion(0, 0, 306, 203));
 
-        // Growing past the window: the whole box at once, so no frame is cut off.
+        // Growing past the window: the whole box at once, so no frame is cut off; it stays where it
+        // is, drawing nothing, until the empty frame is out.
+        const QRect collapsed(origin.x() + 207, origin.y(), 306, 203);
         panel.followSurface(QSizeF(400, 300), true, false);
-        QCOMPARE(panel.geometry(), whole());
+        QVERIFY(panel.blank());
+        QCOMPARE(panel.geometry(), collapsed);
+        // Meanwhile the pointer counts as inside wherever the grown surface already reaches.
+        QCOMPARE(panel.inputRegion(), QRegion(154 - 207, 0, 412, 306));
+        QTRY_COMPARE(panel.geometry(), whole());
         QCOMPARE(panel.inputRegion(), QRegion(154, 0, 412, 306));
+        QTRY_VERIFY(!panel.blank());
+        QCOMPARE(panel.contentItem()->opacity(), 1.0);
         QTRY_COMPARE(panel.geometry(), QRect(origin.x() + 154, origin.y(), 412, 306));
+        QTRY_VERIFY(!panel.blank());
 
         // A popup of the views reaching below the surface: the whole box while it shows.
         QObject* popup = panel.rootObject()->property("popup").value<QObject*>();
@@ -84,6 +121,11 @@ private slots:
         QCOMPARE(panel.inputRegion(), QRegion(154, 0, 412, 306));
         QMetaObject::invokeMethod(popup, "close");
         QTRY_COMPARE(panel.geometry(), QRect(origin.x() + 154, origin.y(), 412, 306));
+        QTRY_VERIFY(!panel.blank());
+        QCOMPARE(panel.contentItem()->opacity(), 1.0);
+
+        // Six moves of the left edge, each after an empty frame.
+        QCOMPARE(movedAfterEmptyFrame, QList<bool>(6, true));
     }
 };
 
