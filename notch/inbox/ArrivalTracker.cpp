@@ -12,26 +12,37 @@ ArrivalTracker::ArrivalTracker(QObject* parent) : QObject(parent) {
 }
 
 std::optional<QUuid> ArrivalTracker::consume(const LiveSnapshot& snapshot) {
+    Memory current{generation_, std::move(account), std::move(seen), std::move(scopes)};
+    account.reset();
+    Judgement judgement = judge(std::move(current), snapshot);
+    adopt(judgement);
+    return judgement.arrived;
+}
+
+ArrivalTracker::Judgement ArrivalTracker::judge(Memory memory, const LiveSnapshot& snapshot) {
+    Judgement judgement;
+    judgement.basis = memory.generation;
     const QStringList key{snapshot.account.origin, snapshot.account.provider, snapshot.account.id};
     QSet<QString> currentScopes;
     for (const LiveScope& scope : snapshot.scopes)
         currentScopes.insert(scope.id);
 
-    if (!account || *account != key) {
-        account = key;
-        seen.clear();
-        seen.reserve(snapshot.messages.size());
+    if (!memory.account || *memory.account != key) {
+        memory.account = key;
+        memory.seen.clear();
+        memory.seen.reserve(snapshot.messages.size());
         for (const LiveMessage& message : snapshot.messages)
-            seen.insert(message.id);
-        scopes = std::move(currentScopes);
-        return std::nullopt;
+            memory.seen.insert(message.id);
+        memory.scopes = std::move(currentScopes);
+        judgement.after = std::move(memory);
+        return judgement;
     }
 
     // A scope that is new in this snapshot brings its history with it: nothing there is an arrival.
     const LiveMessage* picked = nullptr;
     for (const LiveMessage& message : snapshot.messages) {
-        if (message.unread && message.senderId != snapshot.account.id && scopes.contains(message.scopeId) &&
-            !seen.contains(message.id)) {
+        if (message.unread && message.senderId != snapshot.account.id && memory.scopes.contains(message.scopeId) &&
+            !memory.seen.contains(message.id)) {
             picked = &message;
             break;
         }
@@ -39,11 +50,23 @@ std::optional<QUuid> ArrivalTracker::consume(const LiveSnapshot& snapshot) {
     // Added after the pick, so that the pick sees only earlier snapshots; ids seen before are only
     // looked up, not copied into a set of their own first.
     for (const LiveMessage& message : snapshot.messages)
-        seen.insert(message.id);
-    scopes.unite(currentScopes);
-    if (!picked)
-        return std::nullopt;
-    return picked->localID();
+        memory.seen.insert(message.id);
+    memory.scopes.unite(currentScopes);
+    if (picked)
+        judgement.arrived = picked->localID();
+    judgement.after = std::move(memory);
+    return judgement;
+}
+
+bool ArrivalTracker::adopt(Judgement& judgement) {
+    if (judgement.basis != generation_)
+        return false;
+    std::swap(account, judgement.after.account);
+    std::swap(seen, judgement.after.seen);
+    std::swap(scopes, judgement.after.scopes);
+    ++generation_;
+    judgement.after.generation = generation_;
+    return true;
 }
 
 std::optional<QUuid> ArrivalTracker::consumeSeen(const LiveSnapshot& snapshot) {
@@ -52,6 +75,7 @@ std::optional<QUuid> ArrivalTracker::consumeSeen(const LiveSnapshot& snapshot) {
         return consume(snapshot);
     for (const LiveScope& scope : snapshot.scopes)
         scopes.insert(scope.id);
+    ++generation_;
     return std::nullopt;
 }
 

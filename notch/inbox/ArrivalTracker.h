@@ -41,6 +41,27 @@ public:
     // account: nothing in it can be new, so only its scopes are remembered.
     std::optional<QUuid> consumeSeen(const LiveSnapshot& snapshot);
 
+    // The same decision as `consume`, reached from a copy of what earlier snapshots held, so that the
+    // pass over a large snapshot can run on the thread that decoded it. Copying the memory is cheap (the
+    // sets are shared until written); `adopt` takes the judgement over only if nothing was consumed
+    // since the copy was made, and otherwise leaves the tracker as it is.
+    struct Memory {
+        quint64 generation = 0;
+        std::optional<QStringList> account;
+        QSet<QString> seen;
+        QSet<QString> scopes;
+    };
+    struct Judgement {
+        Memory after;
+        quint64 basis = 0;
+        std::optional<QUuid> arrived;
+    };
+    Memory memory() const { return Memory{generation_, account, seen, scopes}; }
+    static Judgement judge(Memory memory, const LiveSnapshot& snapshot);
+    // Whether the judgement was made from the tracker's present memory; then its memory becomes the
+    // tracker's (and `judgement.after` holds what the tracker let go of).
+    bool adopt(Judgement& judgement);
+
     // ---- The light ----
     std::optional<QUuid> latestID() const { return latestID_; }
     void setLatestID(std::optional<QUuid> id);
@@ -60,6 +81,8 @@ signals:
 private:
     void setLit(bool lit);
 
+    // Counts the writes to what earlier snapshots held, to tell whether a judgement is still current.
+    quint64 generation_ = 0;
     std::optional<QUuid> latestID_;
     bool lit_ = false;
     QTimer timer_;

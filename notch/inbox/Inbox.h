@@ -47,6 +47,7 @@
 #include <vector>
 
 struct LiveSnapshot;
+struct PreparedSnapshot;
 class MessageContentCache;
 // Where messages come from and changes go: the demo data or the live link (InboxSource.h).
 class InboxSource;
@@ -504,7 +505,9 @@ private:
     // `converted` may come with its index built already (the live link prepares it on the snapshot
     // connection's thread). Afterwards it holds what the inbox let go of, to be released off the main
     // thread.
-    void applyConverted(const LiveSnapshot& snapshot, MessageStore& converted);
+    // `prepared`, when given, holds what was worked out from the snapshot on that thread too (InboxLive.cpp)
+    // and afterwards what the inbox let go of.
+    void applyConverted(const LiveSnapshot& snapshot, MessageStore& converted, PreparedSnapshot* prepared = nullptr);
 
     // The two sources write the inbox's state through its own setters.
     friend class DemoSource;

@@ -79,6 +79,16 @@ private:
     std::function<void()> syncPass;
 };
 
+// What the snapshot connection's thread works out from a snapshot besides its messages, so that applying
+// it does not read the whole snapshot again on the main thread.
+struct PreparedSnapshot {
+    // Made from the arrival tracker's memory as it was when the refresh was asked for.
+    std::optional<ArrivalTracker::Judgement> arrival;
+    // The service's focus order and read state, the confirmed state once applied.
+    QList<QUuid> focusOrder;
+    QHash<QUuid, bool> unread;
+};
+
 std::unique_ptr<InboxSource> makeLiveSource(Inbox& inbox) {
     return std::make_unique<LiveSource>(inbox);
 }
@@ -88,6 +98,28 @@ namespace {
 // An identifier given as empty text names nothing.
 bool hasText(const std::optional<QString>& text) {
     return text.has_value() && !text->isEmpty();
+}
+
+// The service's focus order and read states. `messages` are the snapshot's, converted: when there is
+// one for each record, in the same order, their ids are the records' local ids, already hashed.
+void confirmedState(const LiveSnapshot& snapshot, const QList<Message>& messages, QList<QUuid>& order,
+                    QHash<QUuid, bool>& unread) {
+    const bool alongside = messages.size() == snapshot.messages.size();
+    QList<std::pair<qint64, qsizetype>> focused;
+    for (qsizetype i = 0, n = snapshot.messages.size(); i < n; ++i) {
+        if (snapshot.messages[i].focused)
+            focused.append({snapshot.messages[i].focusIndex, i});
+    }
+    std::stable_sort(focused.begin(), focused.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    order.clear();
+    order.reserve(focused.size());
+    for (const auto& [index, at] : focused)
+        order.append(alongside ? messages[at].id : snapshot.messages[at].localID());
+    unread.clear();
+    unread.reserve(messages.size());
+    for (const Message& message : messages)
+        unread.insert(message.id, message.unread);
 }
 
 } // namespace
@@ -243,6 +275,7 @@ void LiveSource::refresh() {
         // The messages with their thread index and facts built on the connection's thread, unless the
         // cache handed back the very list of last time (then the inbox keeps what it has).
         std::shared_ptr<MessageStore> messages;
+        std::shared_ptr<PreparedSnapshot> prepared;
         qsizetype bytes = 0;
     };
     QElapsedTimer clock;
@@ -258,12 +291,14 @@ void LiveSource::refresh() {
                     << clock.elapsed() << " ms";
                 QElapsedTimer applying;
                 applying.start();
-                inbox.applyConverted(converted->snapshot, *converted->messages);
+                inbox.applyConverted(converted->snapshot, *converted->messages, converted->prepared.get());
                 qCDebug(lcInbox).nospace().noquote() << "refresh applied in " << applying.elapsed() << " ms";
                 // What the inbox let go of (the previous messages and their index, tens of thousands
                 // of texts at scale) is released on the connection's thread, not between two frames.
-                connections.connection.post([released = std::move(converted->messages)]() mutable {
+                connections.connection.post([released = std::move(converted->messages),
+                                             prepared = std::move(converted->prepared)]() mutable {
                     released.reset();
+                    prepared.reset();
                 });
             } else {
                 // The text is the tool's; its domain and code say enough here.
@@ -302,8 +337,11 @@ void LiveSource::refresh() {
     // check is safe: the cache only remembers conversions, and a conversion depends on its record alone.
     // The result comes back through the connection, which outlives its thread; the inbox is checked
     // on the main thread.
+    // What earlier snapshots held, as it is now: the arrival is judged from it on the connection's
+    // thread, and the judgement holds only if nothing else was applied before this refresh comes back.
+    ArrivalTracker::Memory seen = inbox_.arrivals_.memory();
     LiveInboxConnection& connection = connections.connection;
-    connection.post([&connection, command = std::move(command), conversion = conversion,
+    connection.post([&connection, command = std::move(command), conversion = conversion, seen = std::move(seen),
                      target = QPointer<Inbox>(&inbox_), finish = std::move(finish)]() mutable {
         Result<QByteArray> output = connection.run(command);
         Result<Converted> converted = Failure::tavrin(QString());
@@ -316,10 +354,15 @@ void LiveSource::refresh() {
                 auto store = std::make_shared<MessageStore>(MessageStore::Threads::replyChains);
                 const bool same = messages.constData() == conversion->lastList;
                 conversion->lastList = messages.constData();
+                auto prepared = std::make_shared<PreparedSnapshot>();
+                confirmedState(*snapshot, messages, prepared->focusOrder, prepared->unread);
                 store->replace(std::move(messages));
-                if (!same)
+                if (!same) {
                     store->prepare();
-                converted = Converted{std::move(snapshot).value(), std::move(store), output->size()};
+                    prepared->arrival = ArrivalTracker::judge(std::move(seen), *snapshot);
+                }
+                converted = Converted{std::move(snapshot).value(), std::move(store), std::move(prepared),
+                                      output->size()};
             } else {
                 converted = snapshot.failure();
             }
@@ -387,7 +430,7 @@ void Inbox::apply(const LiveSnapshot& snapshot) {
     }
 }
 
-void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted) {
+void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted, PreparedSnapshot* prepared) {
     const Batch batch(*this);
     const LiveAccount& account = snapshot.account;
 
@@ -421,8 +464,22 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
     const QList<Message>& incoming = converted.messages();
     const bool sameMessages = !incoming.isEmpty() && incoming.size() == store_.size() &&
                               incoming.constData() == store_.messages().constData();
-    const std::optional<QUuid> arrived =
-        sameMessages ? arrivals_.consumeSeen(snapshot) : arrivals_.consume(snapshot);
+    std::optional<QUuid> arrived;
+    if (sameMessages)
+        arrived = arrivals_.consumeSeen(snapshot);
+    else if (prepared && prepared->arrival && arrivals_.adopt(*prepared->arrival))
+        arrived = prepared->arrival->arrived;
+    else
+        arrived = arrivals_.consume(snapshot);
+    // Worked out before the messages are replaced: `converted` then holds the ones let go of.
+    QList<QUuid> order;
+    QHash<QUuid, bool> unread;
+    if (prepared) {
+        order = std::move(prepared->focusOrder);
+        unread = std::move(prepared->unread);
+    } else {
+        confirmedState(snapshot, incoming, order, unread);
+    }
     // A snapshot that brings the same messages changes nothing, so it signals nothing either.
     if (store_.replace(converted))
         messagesWritten();
@@ -449,22 +506,9 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
         arrivals_.begin(*arrived);
 
     // 10-11. The service's focus order and read state become the confirmed state.
-    QList<const LiveMessage*> focused;
-    for (const LiveMessage& message : snapshot.messages) {
-        if (message.focused)
-            focused.append(&message);
-    }
-    std::stable_sort(focused.begin(), focused.end(), [](const LiveMessage* a, const LiveMessage* b) {
-        return a->focusIndex < b->focusIndex;
-    });
-    QList<QUuid> order;
-    order.reserve(focused.size());
-    for (const LiveMessage* message : focused)
-        order.append(message->localID());
-    QHash<QUuid, bool> unread;
-    unread.reserve(store_.size());
-    for (const Message& message : store_.messages())
-        unread.insert(message.id, message.unread);
+    // The confirmed state let go of is released with the rest, off the main thread.
+    if (prepared)
+        prepared->unread = queue_.confirmedUnread();
     queue_.setConfirmed(order, std::move(unread));
     setFocus(std::move(order));
 

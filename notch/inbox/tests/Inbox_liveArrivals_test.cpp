@@ -86,6 +86,28 @@ private slots:
         tracker.consume(snapshot("me", {"personal"}, {}));
         QCOMPARE(tracker.consume(snapshot("me", {"personal"}, {wire("a", "personal")})), std::nullopt);
     }
+
+    // A judgement made off the main thread holds only while nothing else was consumed since its copy of
+    // the memory: taken over later, it would forget what came in between and report it again.
+    void aJudgementHoldsOnlyForTheMemoryItWasMadeFrom() {
+        ArrivalTracker tracker;
+        tracker.consume(snapshot("me", {"personal"}, {wire("a", "personal")}));
+        const auto b = snapshot("me", {"personal"}, {wire("a", "personal"), wire("b", "personal")});
+        ArrivalTracker::Judgement stale = ArrivalTracker::judge(tracker.memory(), b);
+        QCOMPARE(stale.arrived, std::optional<QUuid>(wire("b", "personal").localID()));
+        QVERIFY(!tracker.seen.contains("b")); // judging alone remembers nothing
+
+        tracker.consume(snapshot("me", {"personal"}, {wire("a", "personal"), wire("c", "personal")}));
+        QVERIFY(!tracker.adopt(stale));
+        QVERIFY(tracker.seen.contains("c"));
+        QVERIFY(!tracker.seen.contains("b"));
+
+        ArrivalTracker::Judgement current = ArrivalTracker::judge(tracker.memory(), b);
+        QVERIFY(tracker.adopt(current));
+        QCOMPARE(current.arrived, std::optional<QUuid>(wire("b", "personal").localID()));
+        QVERIFY(tracker.seen.contains("b") && tracker.seen.contains("c"));
+        QCOMPARE(tracker.consume(b), std::nullopt);
+    }
 };
 
 QTEST_GUILESS_MAIN(InboxLiveArrivalsTest)

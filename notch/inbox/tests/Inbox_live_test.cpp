@@ -219,6 +219,36 @@ private slots:
         QVERIFY(!inbox->focusedIDs().contains(message->id));
     }
 
+    // The service's focus order, not the snapshot's message order, is the confirmed one; so are its read
+    // states, after every refresh.
+    void refreshConfirmsTheServicesFocusOrderAndReadStates() {
+        QSignalSpy refreshed(inbox.get(), &Inbox::refreshFinished);
+        inbox->refresh();
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(inbox->confirmedFocus(), (QList<QUuid>{localID("rec-105"), localID("rec-301")}));
+        const std::optional<Message> first = byRemoteID(*inbox, "rec-104");
+        const std::optional<Message> second = byRemoteID(*inbox, "rec-105");
+        QVERIFY(first && second);
+        // Focused again last, rec-105 goes first, ahead of rec-104, which comes first in the snapshot.
+        inbox->toggleFocus(*first);
+        inbox->toggleFocus(*second);
+        inbox->toggleFocus(*second);
+        QTRY_VERIFY(!inbox->drainingChanges());
+        QCOMPARE(inbox->actionError(), std::nullopt);
+        inbox->select(*first);
+        QTRY_VERIFY(!inbox->drainingChanges());
+
+        inbox->refresh();
+        QTRY_COMPARE(refreshed.size(), 2);
+        const QList<QUuid> expected{localID("rec-105"), localID("rec-104"), localID("rec-301")};
+        QCOMPARE(inbox->confirmedFocus(), expected);
+        QCOMPARE(inbox->focusOrder(), expected);
+        QCOMPARE(inbox->confirmedUnread().value(first->id, true), false);
+        QCOMPARE(inbox->confirmedUnread().size(), inbox->messages().size());
+        for (const Message& message : inbox->messages())
+            QCOMPARE(inbox->confirmedUnread().value(message.id), message.unread);
+    }
+
     void unconfirmedChangeFallsBack_data() {
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QString>("message");
