@@ -16,6 +16,10 @@
 #include <QRegion>
 
 NotchPanel::NotchPanel(QQmlEngine* engine) : QQuickView(engine, nullptr) {
+    // A visible Qt Quick tooltip filters the window's presses and delivers them into the scene
+    // itself, so they never reach event() below: a right click then opened no menu, and a click gave
+    // the notch no keyboard. Presses are taken here first, before any filter on the window.
+    qApp->installEventFilter(this);
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     // On XWayland a managed window is placed where the desktop likes, takes the keyboard when mapped and
     // keeps taking clicks outside its shape from the Wayland windows below; an unmanaged one sits where
@@ -279,6 +283,12 @@ void NotchPanel::followSurface(QSizeF presented, bool expanded, bool hasNotch) {
 void NotchPanel::setInputRegion(const QRegion& region) {
     m_inputRegion = region;
     setMask(region);
+}
+
+bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::MouseButtonPress)
+        return NotchPanel::event(event);
+    return QQuickView::eventFilter(watched, event);
 }
 
 bool NotchPanel::event(QEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -126,6 +127,46 @@ private slots:
 
         // Six moves of the left edge, each after an empty frame.
         QCOMPARE(movedAfterEmptyFrame, QList<bool>(6, true));
+    }
+
+    // A tooltip of the views filters the window's presses while it shows: a right click on the notch
+    // still asks for the menu, and any press still reports where it landed.
+    void pressesReachThePanelUnderATooltip_data() {
+        QTest::addColumn<bool>("tooltip");
+        QTest::newRow("no tooltip") << false;
+        QTest::newRow("tooltip showing") << true;
+    }
+    void pressesReachThePanelUnderATooltip() {
+        QFETCH(bool, tooltip);
+        QTemporaryDir dir;
+        QFile qml(dir.filePath(QStringLiteral("Panel.qml")));
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        qml.write("import QtQuick\nimport QtQuick.Controls.Basic\n"
+                  "Item { width: 720; height: 720; property alias tip: tip\n"
+                  "  ToolTip { id: tip; x: 300; y: 40; text: \"Click to keep open.\"; delay: 0 } }\n");
+        qml.close();
+
+        NotchPanel panel;
+        panel.setSource(QUrl::fromLocalFile(qml.fileName()));
+        QVERIFY(panel.rootObject());
+        panel.setContextMenuEnabled(true);
+        panel.placeAt(origin);
+        panel.present();
+        panel.followSurface(QSizeF(440, 402), true, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QObject* tip = panel.rootObject()->property("tip").value<QObject*>();
+        QVERIFY(tip);
+        if (tooltip) {
+            QMetaObject::invokeMethod(tip, "open");
+            QTRY_VERIFY(tip->property("opened").toBool());
+        }
+        QSignalSpy menus(&panel, &NotchPanel::contextMenuRequested);
+        QSignalSpy presses(&panel, &NotchPanel::localPress);
+        const QPoint inside(panel.width() / 2, 12);
+        QTest::mouseClick(&panel, Qt::RightButton, {}, inside);
+        QTRY_COMPARE(menus.count(), 1);
+        QCOMPARE(presses.count(), 1);
+        QCOMPARE(presses.first().at(0).value<Qt::MouseButton>(), Qt::RightButton);
     }
 };
 
