@@ -33,6 +33,19 @@ class NotchPanelTest : public QObject {
     static constexpr QPoint origin{600, 32};
     static QRect whole() { return QRect(origin, QSize(NotchPanel::side, NotchPanel::side)); }
 
+    // Shows `root` (a Qt Quick Controls item) in the panel.
+    static bool load(NotchPanel& panel, const char* root) {
+        QTemporaryDir dir;
+        QFile qml(dir.filePath(QStringLiteral("Panel.qml")));
+        if (!qml.open(QIODevice::WriteOnly))
+            return false;
+        qml.write("import QtQuick\nimport QtQuick.Controls.Basic\n");
+        qml.write(root);
+        qml.close();
+        panel.setSource(QUrl::fromLocalFile(qml.fileName()));
+        return panel.rootObject() != nullptr;
+    }
+
 private slots:
     void initTestCase() { WaylandSession::setBackend(WaylandSession::Backend::xwayland); }
     void cleanupTestCase() { WaylandSession::setBackend(WaylandSession::Backend::x11); }
@@ -57,18 +70,10 @@ private slots:
     }
 
     void followsTheSurface() {
-        QTemporaryDir dir;
-        QFile qml(dir.filePath(QStringLiteral("Panel.qml")));
-        QVERIFY(qml.open(QIODevice::WriteOnly));
-        qml.write("import QtQuick\nimport QtQuick.Controls.Basic\n"
-                  "Item { property alias popup: popup\n"
-                  "  Popup { id: popup; x: 20; y: 500; width: 100; height: 40 } }\n");
-        qml.close();
-
         NotchPanel panel;
         QVERIFY(panel.fitsSurface());
-        panel.setSource(QUrl::fromLocalFile(qml.fileName()));
-        QVERIFY(panel.rootObject());
+        QVERIFY(load(panel, "Item { property alias popup: popup\n"
+                            "  Popup { id: popup; x: 20; y: 500; width: 100; height: 40 } }\n"));
         panel.placeAt(origin);
         panel.present();
         const QRect open(origin.x() + 134, origin.y(), 452, 408);
@@ -138,17 +143,9 @@ private slots:
     }
     void pressesReachThePanelUnderATooltip() {
         QFETCH(bool, tooltip);
-        QTemporaryDir dir;
-        QFile qml(dir.filePath(QStringLiteral("Panel.qml")));
-        QVERIFY(qml.open(QIODevice::WriteOnly));
-        qml.write("import QtQuick\nimport QtQuick.Controls.Basic\n"
-                  "Item { width: 720; height: 720; property alias tip: tip\n"
-                  "  ToolTip { id: tip; x: 300; y: 40; text: \"Click to keep open.\"; delay: 0 } }\n");
-        qml.close();
-
         NotchPanel panel;
-        panel.setSource(QUrl::fromLocalFile(qml.fileName()));
-        QVERIFY(panel.rootObject());
+        QVERIFY(load(panel, "Item { width: 720; height: 720; property alias tip: tip\n"
+                            "  ToolTip { id: tip; x: 300; y: 40; text: \"Click to keep open.\"; delay: 0 } }\n"));
         panel.setContextMenuEnabled(true);
         panel.placeAt(origin);
         panel.present();
