@@ -370,13 +370,16 @@ InboxCardFacts Inbox::cardFacts(qsizetype position) const {
     facts.latest = thread.back();
     qsizetype best = -1;
     qsizetype bestRank = 0;
+    const std::vector<MessageStore::Facts>& stored = store_.facts();
     for (const qsizetype member : thread) {
-        const Message& m = store_.at(member);
-        facts.anyUnread = facts.anyUnread || m.unread;
-        if (focusedIDs_.isEmpty() || !focusedIDs_.contains(m.id))
+        facts.anyUnread = facts.anyUnread || stored[size_t(member)].unread;
+        if (focusedIDs_.isEmpty())
+            continue;
+        const QUuid& id = store_.at(member).id;
+        if (!focusedIDs_.contains(id))
             continue;
         facts.cardFocused = true;
-        const qsizetype rank = focusRank(m.id);
+        const qsizetype rank = focusRank(id);
         if (best < 0 || rank < bestRank) {
             best = member;
             bestRank = rank;
@@ -388,22 +391,35 @@ InboxCardFacts Inbox::cardFacts(qsizetype position) const {
 
 MessageRow Inbox::cardRow(qsizetype position) const {
     const InboxCardFacts facts = cardFacts(position);
-    return MessageRow{store_.at(position), facts.cardFocused, facts.anyUnread, facts.memberCount,
-                      store_.at(facts.latest).subject,
-                      facts.focusTarget == position ? std::nullopt
-                                                    : std::optional<Message>(store_.at(facts.focusTarget))};
+    MessageRow row{store_.at(position), facts.cardFocused, facts.anyUnread, facts.memberCount,
+                   store_.at(facts.latest).subject,
+                   facts.focusTarget == position ? std::nullopt
+                                                 : std::optional<Message>(store_.at(facts.focusTarget))};
+    row.messageContent = store_.contentAt(position);
+    row.focusTargetContent = store_.contentAt(facts.focusTarget);
+    row.latestContent = store_.contentAt(facts.latest);
+    return row;
 }
 
 bool Inbox::cardMatches(const MessageRow& row, qsizetype position) const {
+    // Compares digests and facts kept side by side rather than the records themselves: after a snapshot
+    // the records are new to this thread, and reading thousands of them cold costs more than the rest.
     const InboxCardFacts facts = cardFacts(position);
-    const QString& latestSubject = store_.at(facts.latest).subject;
-    // Texts of one conversion share their data, so most comparisons here cost a pointer.
-    const bool sameSubject = (row.latestSubject.constData() == latestSubject.constData() &&
-                              row.latestSubject.size() == latestSubject.size()) ||
-                             row.latestSubject == latestSubject;
+    const std::vector<MessageStore::Facts>& stored = store_.facts();
+    const auto same = [&](quint64 content, const Message& shown, qsizetype at) {
+        return content == store_.contentAt(at) && shown.unread == stored[size_t(at)].unread;
+    };
+    const auto sameSubject = [&] {
+        if (row.latestContent == store_.contentAt(facts.latest))
+            return true;
+        const QString& latestSubject = store_.at(facts.latest).subject;
+        return (row.latestSubject.constData() == latestSubject.constData() &&
+                row.latestSubject.size() == latestSubject.size()) ||
+               row.latestSubject == latestSubject;
+    };
     return row.memberCount == facts.memberCount && row.anyUnread == facts.anyUnread &&
-           row.cardFocused == facts.cardFocused && sameSubject && sameContent(row.message, store_.at(position)) &&
-           sameContent(row.focusTarget(), store_.at(facts.focusTarget));
+           row.cardFocused == facts.cardFocused && same(row.messageContent, row.message, position) &&
+           same(row.focusTargetContent, row.focusTarget(), facts.focusTarget) && sameSubject();
 }
 
 void Inbox::syncModels() {

@@ -23,6 +23,11 @@ struct MessageRow {
     // The member the card's focus button acts on when that is not the message itself: most cards act on
     // their own message, and a second copy of it would cost as much again as the row.
     std::optional<Message> otherFocusTarget;
+    // The store's digests of the records above (read state aside) when the row was built: a later sync
+    // compares these instead of the records, which it would otherwise read cold.
+    quint64 messageContent = 0;
+    quint64 focusTargetContent = 0;
+    quint64 latestContent = 0;
 
     const Message& focusTarget() const { return otherFocusTarget ? *otherFocusTarget : message; }
 

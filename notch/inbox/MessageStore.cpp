@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -32,6 +33,80 @@ bool memberBefore(const Message& a, const Message& b) {
 
 } // namespace
 
+namespace {
+
+quint64 mixDigest(quint64 h, quint64 v) {
+    // A full-avalanche step per field, so that fields cannot cancel each other out.
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return h;
+}
+
+quint64 textDigest(QStringView text) { return quint64(qHash(text, 0x5bd1e995u)); }
+
+quint64 optionalDigest(const std::optional<QString>& text) {
+    return text ? mixDigest(1, textDigest(*text)) : 0;
+}
+
+quint64 numberDigest(double value) {
+    // Equal numbers, equal digests: every NaN alike, and 0 alike with -0.
+    if (std::isnan(value))
+        return 0x7ff8000000000000ull;
+    if (value == 0)
+        return 0;
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+quint64 contentDigest(const Message& m) {
+    quint64 h = 0x243f6a8885a308d3ull;
+    h = mixDigest(h, quint64(qHash(m.id, 0x5bd1e995u)));
+    h = mixDigest(h, m.released ? 1 : 2);
+    h = mixDigest(h, numberDigest(m.sentAt));
+    h = mixDigest(h, quint64(m.kind));
+    h = mixDigest(h, textDigest(m.scope.rawValue));
+    h = mixDigest(h, numberDigest(m.color.red));
+    h = mixDigest(h, numberDigest(m.color.green));
+    h = mixDigest(h, numberDigest(m.color.blue));
+    h = mixDigest(h, textDigest(m.sender));
+    h = mixDigest(h, textDigest(m.initials));
+    h = mixDigest(h, textDigest(m.subject));
+    h = mixDigest(h, textDigest(m.category));
+    h = mixDigest(h, textDigest(m.conversation));
+    h = mixDigest(h, textDigest(m.conversationID));
+    h = mixDigest(h, textDigest(m.senderAccountID));
+    h = mixDigest(h, optionalDigest(m.remoteID));
+    h = mixDigest(h, optionalDigest(m.serverMessageID));
+    h = mixDigest(h, optionalDigest(m.replyTo));
+    h = mixDigest(h, quint64(qHash(m.body.utf8(), 0x5bd1e995u)));
+    h = mixDigest(h, quint64(m.replies.size()));
+    for (const DemoReply& reply : m.replies) {
+        h = mixDigest(h, quint64(qHash(reply.id, 0x5bd1e995u)));
+        h = mixDigest(h, textDigest(reply.sender));
+        h = mixDigest(h, textDigest(reply.body));
+    }
+    return h;
+}
+
+} // namespace
+
+const std::vector<quint64>& MessageStore::contents() const {
+    if (!contentsBuilt_) {
+        contentsBuilt_ = true;
+        contents_.resize(size_t(messages_.size()));
+        for (qsizetype i = 0; i < messages_.size(); ++i)
+            contents_[size_t(i)] = contentDigest(messages_[i]);
+    }
+    return contents_;
+}
+
+quint64 MessageStore::contentAt(qsizetype position) const { return contents()[size_t(position)]; }
+
 // ---- Writes ----------------------------------------------------------------------------------------
 
 bool MessageStore::holds(const QList<Message>& messages) const {
@@ -49,6 +124,8 @@ bool MessageStore::replace(QList<Message> messages) {
     messages_ = std::move(messages);
     index_ = ThreadIndex{};
     facts_ = FactIndex{};
+    contentsBuilt_ = false;
+    contents_.clear();
     ++revision_;
     return true;
 }
@@ -59,6 +136,8 @@ bool MessageStore::replace(MessageStore& prepared) {
     std::swap(messages_, prepared.messages_);
     std::swap(index_, prepared.index_);
     std::swap(facts_, prepared.facts_);
+    std::swap(contentsBuilt_, prepared.contentsBuilt_);
+    std::swap(contents_, prepared.contents_);
     ++revision_;
     return true;
 }
@@ -66,6 +145,7 @@ bool MessageStore::replace(MessageStore& prepared) {
 void MessageStore::prepare() const {
     buildMembers();
     factIndex();
+    contents();
 }
 
 bool MessageStore::updateFirst(const QUuid& id, const std::function<bool(Message&)>& change) {
@@ -83,6 +163,9 @@ bool MessageStore::update(qsizetype position, const std::function<bool(Message&)
     messages_[position] = std::move(updated);
     index_ = ThreadIndex{};
     facts_ = FactIndex{};
+    // One record changed in place: its digest alone is worked out again.
+    if (contentsBuilt_)
+        contents_[size_t(position)] = contentDigest(messages_[position]);
     ++revision_;
     return true;
 }

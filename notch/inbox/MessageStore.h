@@ -82,6 +82,9 @@ public:
         bool unread = false;
     };
     const std::vector<Facts>& facts() const;
+    // A 64-bit digest of everything `sameContent` compares except the read state (which `facts` keeps):
+    // rows built from a record tell whether it still holds what they show without reading it again.
+    quint64 contentAt(qsizetype position) const;
     // The number of a scope or category text in `facts`; -1 when no message has it.
     qint64 scopeNumber(const QString& scope) const;
     qint64 categoryNumber(const QString& category) const;
@@ -128,5 +131,8 @@ private:
     quint64 revision_ = 0;
     quint64 readRevision_ = 0;
     mutable FactIndex facts_;
+    const std::vector<quint64>& contents() const;
+    mutable bool contentsBuilt_ = false;
+    mutable std::vector<quint64> contents_;
     mutable ThreadIndex index_;
 };
