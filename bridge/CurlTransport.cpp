@@ -163,13 +163,14 @@ Result<HttpResponse> CurlTransport::post(const HttpRequest& request,
 
     const auto started = std::chrono::steady_clock::now();
     CURLcode code = curl_easy_perform(curl);
+    // Our own body callback stopped the transfer: the answer is whatever came, not a failure.
+    const bool bodyCut = code == CURLE_WRITE_ERROR && (t.response.stopped || t.response.bodyTooLarge);
     if (logEnabled()) {
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         std::string line = "POST " + std::string(withoutQuery(request.url)) + ": ";
         line += t.headDone ? "status " + std::to_string(t.response.head.status) : std::string("no answer");
-        if (code != CURLE_OK &&
-            !(code == CURLE_WRITE_ERROR && (t.response.stopped || t.response.bodyTooLarge)))
+        if (code != CURLE_OK && !bodyCut)
             line += std::string(", ") + curl_easy_strerror(code);
         line += ", " + std::to_string(took.count()) + " ms, " + std::to_string(request.body.size()) +
                 " bytes sent, " + std::to_string(t.response.body.size()) + " received";
@@ -188,7 +189,7 @@ Result<HttpResponse> CurlTransport::post(const HttpRequest& request,
             return TransportError(CURLE_GOT_NOTHING, true, "no response head");
         return std::move(t.response);
     }
-    if (code == CURLE_WRITE_ERROR && (t.response.stopped || t.response.bodyTooLarge))
+    if (bodyCut)
         return std::move(t.response);
     return TransportError(code, unreachable(code), curl_easy_strerror(code));
 }

@@ -368,12 +368,7 @@ TEST_F(CommandLine, LogLinesHoldNoSecret) {
          service.origin()}}.dump();
     ASSERT_EQ(runBridge({"store", id}, record).status, 0);
 
-    std::map<std::string, std::string> logging;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string item = *entry;
-        if (const auto eq = item.find('='); eq != std::string::npos)
-            logging[item.substr(0, eq)] = item.substr(eq + 1);
-    }
+    std::map<std::string, std::string> logging = currentEnvironment();
     logging["MCP_BRIDGE_LOG"] = "1";
 
     ProcessRun headers = runProgram(bridgePath(), {"headers", id}, "", logging);
