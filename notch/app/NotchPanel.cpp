@@ -286,8 +286,11 @@ void NotchPanel::setInputRegion(const QRegion& region) {
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == this && event->type() == QEvent::MouseButtonPress)
-        return NotchPanel::event(event);
+    // Handled in full here: letting it go on would deliver the same press to event() a second time.
+    if (watched == this && event->type() == QEvent::MouseButtonPress) {
+        NotchPanel::event(event);
+        return true;
+    }
     return QQuickView::eventFilter(watched, event);
 }
 
