@@ -379,7 +379,14 @@ export class ServiceState extends EventEmitter {
       newest: acc.messages.reduce((m, r) => Math.max(m, r.createdAt), -Infinity),
       records: [],
     };
-    for (const opts of list) this.inject(opts ?? {}, bulk);
+    // A refused entry undoes the team scopes that earlier entries created, as well as their messages.
+    const scopeCount = acc.scopes.length;
+    try {
+      for (const opts of list) this.inject(opts ?? {}, bulk);
+    } catch (error) {
+      acc.scopes.length = scopeCount;
+      throw error;
+    }
     acc.messages.push(...bulk.records);
     if (bulk.records.length) this.changed();
     return bulk.records.length;

@@ -265,11 +265,13 @@ describe('dev controls through the tool', () => {
     const filled = await snapshot();
     assert.equal(filled.messages.length, before.messages.length + 2);
     assert.deepEqual(['bulk-1', 'bulk-2'].map((id) => filled.messages.find((m) => m.id === id)?.unread), [true, false]);
-    for (const bad of [[{ id: 'bulk-3' }, { id: 'bulk-1' }], [{ id: 'bulk-4' }, { id: 'bulk-4' }], [{ id: 'bulk-5' }, { unread: 'no' }]]) {
+    for (const bad of [[{ id: 'bulk-3' }, { id: 'bulk-1' }], [{ id: 'bulk-4' }, { id: 'bulk-4' }], [{ id: 'bulk-5' }, { unread: 'no' }],
+      [{ id: 'bulk-6', scope: 'team-bulk' }, { id: 'bulk-7', unread: 'no' }]]) {
       await assert.rejects(svc.dev('POST', '/messages/bulk', { messages: bad }), { status: 400 }, JSON.stringify(bad));
     }
     await assert.rejects(svc.dev('POST', '/messages/bulk', { messages: 'x' }), { status: 400 });
-    assert.equal((await snapshot()).messages.length, filled.messages.length);
+    const after = await snapshot();
+    assert.deepEqual([after.messages.length, after.scopes], [filled.messages.length, filled.scopes]);
   });
 
   it('remove-scope drops a team and its messages; the personal inbox stays', async () => {
