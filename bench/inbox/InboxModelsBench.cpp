@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < 5; ++round) {
             const double b = barePass(inbox);
             for (qsizetype k = 0; k < typed.size(); ++k) {
-                const double t = millis([&] { inbox.setQuery(typed[k]); });
+                const double t = millis([&] { inbox.filters().setQuery(typed[k]); });
                 figures[0].times.push_back(t);
                 figures[0].ratios.push_back(t / b);
                 perKey[size_t(k)].push_back(t);

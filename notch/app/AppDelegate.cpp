@@ -377,7 +377,7 @@ void AppDelegate::openInbox(bool fromKeyboard) {
 }
 
 void AppDelegate::simulate() {
-    m_inbox->simulate(m_inbox->scope().isPersonal() ? InboxScope::demoTeam() : InboxScope::personal());
+    m_inbox->simulate(m_inbox->filters().scope().isPersonal() ? InboxScope::demoTeam() : InboxScope::personal());
 }
 
 int AppDelegate::showAlert(const QuitRules::Alert& alert) {

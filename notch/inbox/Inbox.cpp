@@ -60,12 +60,14 @@ Inbox::Inbox(bool live, QObject* parent)
          std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
                                          &readerRowModel_, &conversationRowModel_})
         model->setParent(this);
+    filters_.setParent(this);
     connect(&outbox_, &ReplyOutbox::directDraftChanged, this, &Inbox::directDraftChanged);
     connect(&outbox_, &ReplyOutbox::replyDraftsChanged, this, &Inbox::replyDraftsChanged);
     connect(&outbox_, &ReplyOutbox::pendingRepliesChanged, this, &Inbox::pendingRepliesChanged);
     connect(&outbox_, &ReplyOutbox::replyStatusChanged, this, &Inbox::replyStatusChanged);
     connect(&outbox_, &ReplyOutbox::draftsChanged, this, &Inbox::draftsChanged);
     connect(&outbox_, &ReplyOutbox::rowsChanged, this, &Inbox::listTouched);
+    connect(&filters_, &InboxFilters::changed, this, &Inbox::listTouched);
     syncModels();
 }
 
@@ -129,46 +131,6 @@ void Inbox::setSelectedID(std::optional<QUuid> id) {
     view_.shapeChanged();
     emit selectedIDChanged();
     emit selectedChanged();
-    listTouched();
-}
-
-void Inbox::setFilter(InboxFilter filter) {
-    if (filter_ == filter)
-        return;
-    filter_ = filter;
-    emit filterChanged();
-    listTouched();
-}
-
-void Inbox::setScope(const InboxScope& scope) {
-    if (scope_ == scope)
-        return;
-    scope_ = scope;
-    emit scopeChanged();
-    listTouched();
-}
-
-void Inbox::setQuery(const QString& query) {
-    if (query_ == query)
-        return;
-    query_ = query;
-    emit queryChanged();
-    listTouched();
-}
-
-void Inbox::setLabel(const QString& label) {
-    if (label_ == label)
-        return;
-    label_ = label;
-    emit labelChanged();
-    listTouched();
-}
-
-void Inbox::setKind(std::optional<ConversationKind> kind) {
-    if (kind_ == kind)
-        return;
-    kind_ = kind;
-    emit kindChanged();
     listTouched();
 }
 
@@ -324,12 +286,8 @@ void Inbox::select(const Message& message) {
 
 void Inbox::switchScope(const InboxScope& scope) {
     const Batch batch(*this);
-    setScope(scope);
+    filters_.switchScope(scope);
     setSelectedID(std::nullopt);
-    setFilter(InboxFilter::all);
-    setQuery(QString());
-    setLabel(QString(::everyLabel));
-    setKind(std::nullopt);
 }
 
 void Inbox::open() {
@@ -612,20 +570,6 @@ void Inbox::setSelectedIDText(const QString& id) {
 void Inbox::setGeometryProfileName(const QString& name) {
     if (const auto profile = motionProfileFromName(name))
         setGeometryProfile(*profile);
-}
-
-void Inbox::setFilterText(const QString& name) {
-    if (const auto filter = inboxFilterFromName(name))
-        setFilter(*filter);
-}
-
-void Inbox::setKindRaw(const QString& raw) {
-    if (raw.isEmpty()) {
-        setKind(std::nullopt);
-        return;
-    }
-    if (const auto kind = conversationKindFromRaw(raw))
-        setKind(*kind);
 }
 
 QStringList Inbox::focusOrderTexts() const {

@@ -8,12 +8,13 @@
 //
 // It is the one object QML needs, over parts with one concern each: the messages and their thread index
 // (`MessageStore`), the read/focus change queue (`ChangeQueue`), the reply outbox (`ReplyOutbox`),
-// arrivals (`ArrivalTracker`), how the notch is shown (`NotchViewState`), and one source, the demo data
-// or the live link. It keeps the filters, the selection and the rules that join the parts.
+// arrivals (`ArrivalTracker`), what narrows the list (`InboxFilters`, `filters` in QML), how the notch is
+// shown (`NotchViewState`), and one source, the demo data or the live link. It keeps the selection and
+// the rules that join the parts.
 //
 // From QML: records come as gadgets (`msg.sender`, `msg.color.hex`), ids as upper-case UUID texts,
-// enumerations as their texts (filter "all"/"direct"/..., kind "Shared inbox"/"Thread"/"Direct" or ""
-// for every kind, geometryProfile "instant"/"entrance"/"morph"). Commands that take a message accept the
+// enumerations as their texts (geometryProfile "instant"/"entrance"/"morph"; the filters' own texts are
+// described in InboxFilters.h). Commands that take a message accept the
 // message value or its id text. The lists the views show (`visible`, `focusedMessages`, `sortedScopes`,
 // `labels`, `readerRows`, `conversationRows`) are list models that signal only the rows that changed, so
 // a view keeps its place through live updates. Changes made by one command reach the models and the
@@ -24,6 +25,7 @@
 #include "MessageListModel.h"
 #include "ArrivalTracker.h"
 #include "ChangeQueue.h"
+#include "InboxFilters.h"
 #include "MessageStore.h"
 #include "NotchViewState.h"
 #include "ReplyOutbox.h"
@@ -77,11 +79,8 @@ class Inbox : public QObject {
     Q_PROPERTY(bool readerTucked READ readerTucked WRITE setReaderTucked NOTIFY readerTuckedChanged)
     Q_PROPERTY(QString geometryProfile READ geometryProfileName WRITE setGeometryProfileName NOTIFY
                    geometryProfileChanged)
-    Q_PROPERTY(QString filter READ filterText WRITE setFilterText NOTIFY filterChanged)
-    Q_PROPERTY(QString scope READ scopeRaw NOTIFY scopeChanged) // written through switchScope
-    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
-    Q_PROPERTY(QString kind READ kindRaw WRITE setKindRaw NOTIFY kindChanged)
+    // The filter, scope, search, label and kind; the scope is written through switchScope.
+    Q_PROPERTY(InboxFilters* filters READ filtersObject CONSTANT)
     Q_PROPERTY(QStringList focusOrder READ focusOrderTexts NOTIFY focusChanged)
     Q_PROPERTY(QVariantMap scopeNames READ scopeNameValues NOTIFY scopeNamesChanged)
     Q_PROPERTY(QStringList availableScopes READ availableScopeTexts NOTIFY availableScopesChanged)
@@ -200,15 +199,9 @@ public:
     // message marks it read.
     std::optional<QUuid> selectedID() const { return selectedID_; }
     void setSelectedID(std::optional<QUuid> id);
-    InboxFilter filter() const { return filter_; }
-    void setFilter(InboxFilter filter);
-    const InboxScope& scope() const { return scope_; }
-    const QString& query() const { return query_; }
-    void setQuery(const QString& query);
-    const QString& label() const { return label_; }
-    void setLabel(const QString& label);
-    std::optional<ConversationKind> kind() const { return kind_; }
-    void setKind(std::optional<ConversationKind> kind);
+    // What narrows the list; its writes reach the lists and counts like every other change.
+    InboxFilters& filters() { return filters_; }
+    const InboxFilters& filters() const { return filters_; }
     const QSet<QUuid>& focusedIDs() const { return focusedIDs_; }
     const QList<QUuid>& focusOrder() const { return focusOrder_; }
     const QHash<InboxScope, QString>& scopeNames() const { return scopeNames_; }
@@ -370,11 +363,7 @@ public:
     void setSelectedIDText(const QString& id);
     QString geometryProfileName() const { return profileName(view_.geometryProfile()); }
     void setGeometryProfileName(const QString& name);
-    QString filterText() const { return filterName(filter_); }
-    void setFilterText(const QString& name);
-    QString scopeRaw() const { return scope_.rawValue; }
-    QString kindRaw() const { return kind_ ? rawValue(*kind_) : QString(); }
-    void setKindRaw(const QString& raw);
+    InboxFilters* filtersObject() { return &filters_; }
     QStringList focusOrderTexts() const;
     QVariantMap scopeNameValues() const;
     QStringList availableScopeTexts() const;
@@ -401,11 +390,6 @@ signals:
     void selectedIDChanged();
     void readerTuckedChanged();
     void geometryProfileChanged();
-    void filterChanged();
-    void scopeChanged();
-    void queryChanged();
-    void labelChanged();
-    void kindChanged();
     void focusChanged();
     void scopeNamesChanged();
     void availableScopesChanged();
@@ -495,7 +479,6 @@ private:
     void messagesWritten();
     // Only read states changed: positions, thread keys and members stay valid.
     void readStatesWritten();
-    void setScope(const InboxScope& scope);
     void setFocus(QList<QUuid> order);
     // Rebuilds the on-screen read and focus state: confirmed state plus every queued change.
     void projectChanges();
@@ -516,11 +499,7 @@ private:
     MessageStore store_;
     NotchViewState view_;
     std::optional<QUuid> selectedID_;
-    InboxFilter filter_ = InboxFilter::all;
-    InboxScope scope_ = InboxScope::personal();
-    QString query_;
-    QString label_ = QString(::everyLabel);
-    std::optional<ConversationKind> kind_;
+    InboxFilters filters_;
     QSet<QUuid> focusedIDs_;
     QList<QUuid> focusOrder_;
     QHash<InboxScope, QString> scopeNames_;

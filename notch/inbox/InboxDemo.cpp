@@ -321,7 +321,7 @@ void DemoSource::toggleFocus(const Message& message, bool focused) {
 
 void DemoSource::simulate(std::optional<InboxScope> target) {
     const Inbox::Batch batch(inbox_);
-    const InboxScope scope = target ? *target : inbox_.scope();
+    const InboxScope scope = target ? *target : inbox_.filters().scope();
     const bool personal = scope.isPersonal();
     const Message& sample = Inbox::arrivals()[demoIndex_ % 2];
 

@@ -46,7 +46,7 @@ bool Inbox::isColorText(const QString& text) {
 QList<Message> Inbox::scopedMessages() const {
     QList<Message> result;
     for (const Message& message : messages()) {
-        if (message.scope == scope_)
+        if (message.scope == filters_.scope())
             result.append(message);
     }
     return result;
@@ -63,13 +63,13 @@ QList<Message> Inbox::visible() const {
 
 const std::vector<qsizetype>& Inbox::scopePositions() const {
     InboxListCache::Scoped& cache = lists().scoped;
-    if (cache.valid && cache.revision == store_.revision() && cache.scope == scope_.rawValue)
+    if (cache.valid && cache.revision == store_.revision() && cache.scope == filters_.scope().rawValue)
         return cache.positions;
     cache.valid = true;
     cache.revision = store_.revision();
-    cache.scope = scope_.rawValue;
+    cache.scope = filters_.scope().rawValue;
     cache.positions.clear();
-    const qint64 scope = store_.scopeNumber(scope_.rawValue);
+    const qint64 scope = store_.scopeNumber(filters_.scope().rawValue);
     const std::vector<MessageStore::Facts>& facts = store_.facts();
     for (qsizetype i = 0; scope >= 0 && i < qsizetype(facts.size()); ++i) {
         if (facts[size_t(i)].scope == quint64(scope))
@@ -80,10 +80,10 @@ const std::vector<qsizetype>& Inbox::scopePositions() const {
 
 const std::vector<qsizetype>& Inbox::searchHits() const {
     const auto rules = SearchFolding::rulesFor(QLocale());
-    const QString folded = SearchFolding::fold(query_, rules);
+    const QString folded = SearchFolding::fold(filters_.query(), rules);
     InboxListCache::SearchHits& cache = lists().search;
     const bool sameTexts = cache.valid && cache.revision == store_.revision() &&
-                           cache.scope == scope_.rawValue && cache.rules == rules;
+                           cache.scope == filters_.scope().rawValue && cache.rules == rules;
     if (sameTexts && cache.foldedQuery == folded)
         return cache.positions;
     // Every text that holds the longer query holds the shorter one it contains, so a search that grew
@@ -111,7 +111,7 @@ const std::vector<qsizetype>& Inbox::searchHits() const {
     }
     cache.valid = true;
     cache.revision = store_.revision();
-    cache.scope = scope_.rawValue;
+    cache.scope = filters_.scope().rawValue;
     cache.rules = rules;
     cache.foldedQuery = folded;
     cache.positions = std::move(hits);
@@ -119,12 +119,12 @@ const std::vector<qsizetype>& Inbox::searchHits() const {
 }
 
 std::vector<qsizetype> Inbox::visiblePositions() const {
-    const bool everyLabelShown = label_ == everyLabel;
-    const bool personal = scope_.isPersonal();
-    const std::vector<qsizetype>& candidates = query_.isEmpty() ? scopePositions() : searchHits();
+    const bool everyLabelShown = filters_.label() == everyLabel;
+    const bool personal = filters_.scope().isPersonal();
+    const std::vector<qsizetype>& candidates = filters_.query().isEmpty() ? scopePositions() : searchHits();
     // The filters read the store's facts, side by side, rather than the records all over the heap.
     const std::vector<MessageStore::Facts>& facts = store_.facts();
-    const qint64 label = everyLabelShown ? -1 : store_.categoryNumber(label_);
+    const qint64 label = everyLabelShown ? -1 : store_.categoryNumber(filters_.label());
     if (!everyLabelShown && label < 0)
         return {};
     std::vector<qsizetype> kept;
@@ -132,7 +132,7 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
     for (const qsizetype i : candidates) {
         const MessageStore::Facts& f = facts[size_t(i)];
         bool passes = false;
-        switch (filter_) {
+        switch (filters_.filter()) {
         case InboxFilter::all:
             passes = f.released && (personal || f.kind != ConversationKind::direct);
             break;
@@ -153,7 +153,7 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
             continue;
         if (!everyLabelShown && f.category != quint64(label))
             continue;
-        if (!personal && kind_ && f.kind != *kind_)
+        if (!personal && filters_.kind() && f.kind != *filters_.kind())
             continue;
         kept.push_back(i);
     }
@@ -202,7 +202,7 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
 }
 
 int Inbox::unreadCount() const {
-    return unreadCount(scope_);
+    return unreadCount(filters_.scope());
 }
 
 int Inbox::unreadCount(const InboxScope& scope) const {
@@ -226,7 +226,7 @@ int Inbox::totalUnreadCount() const {
 int Inbox::directUnreadCount() const {
     int count = 0;
     for (const Message& message : messages()) {
-        if (message.scope == scope_ && message.kind == ConversationKind::direct && message.unread &&
+        if (message.scope == filters_.scope() && message.kind == ConversationKind::direct && message.unread &&
             message.released)
             ++count;
     }
@@ -236,7 +236,7 @@ int Inbox::directUnreadCount() const {
 int Inbox::reviewCount() const {
     int count = 0;
     for (const Message& message : messages()) {
-        if (message.scope == scope_ && !message.released)
+        if (message.scope == filters_.scope() && !message.released)
             ++count;
     }
     return count;
@@ -260,7 +260,7 @@ QList<InboxScope> Inbox::sortedScopes() const {
 }
 
 QString Inbox::scopeName() const {
-    const auto it = scopeNames_.constFind(scope_);
+    const auto it = scopeNames_.constFind(filters_.scope());
     return it == scopeNames_.cend() ? QString(fallbackScopeName) : it.value();
 }
 
@@ -268,7 +268,8 @@ QStringList Inbox::labels() const {
     QStringList result;
     QSet<QString> seen;
     const auto take = [&](const Message& message) {
-        if (message.scope == scope_ && !message.category.isEmpty() && !seen.contains(message.category)) {
+        if (message.scope == filters_.scope() && !message.category.isEmpty() &&
+            !seen.contains(message.category)) {
             seen.insert(message.category);
             result.append(message.category);
         }
@@ -325,7 +326,7 @@ QList<Message> Inbox::focusedMessages() const {
 }
 
 int Inbox::focusedCount() const {
-    const qint64 scope = store_.scopeNumber(scope_.rawValue);
+    const qint64 scope = store_.scopeNumber(filters_.scope().rawValue);
     const std::vector<MessageStore::Facts>& facts = store_.facts();
     int count = 0;
     for (const qsizetype i : focusedPositions()) {
@@ -430,9 +431,9 @@ void Inbox::syncModels() {
     const bool messagesChanged = first || last.messages != store_.revision();
     const bool readsChanged = messagesChanged || last.reads != store_.readRevision();
     const bool focusChanged = first || last.focusOrder != focusOrder_;
-    const bool scopeChanged = first || last.scope != scope_.rawValue;
-    const bool viewChanged = first || last.filter != filter_ || last.query != query_ || last.label != label_ ||
-                             last.kind != kind_;
+    const bool scopeChanged = first || last.scope != filters_.scope().rawValue;
+    const bool viewChanged = first || last.filter != filters_.filter() || last.query != filters_.query() ||
+                             last.label != filters_.label() || last.kind != filters_.kind();
     const bool scopesChanged = first || !last.availableScopes.isSharedWith(availableScopes_) ||
                                last.scopeNames != scopeNames_;
     const bool colorsChanged = first || last.labelColors != labelColors_;
@@ -442,11 +443,11 @@ void Inbox::syncModels() {
     last.messages = store_.revision();
     last.reads = store_.readRevision();
     last.focusOrder = focusOrder_;
-    last.scope = scope_.rawValue;
-    last.filter = filter_;
-    last.query = query_;
-    last.label = label_;
-    last.kind = kind_;
+    last.scope = filters_.scope().rawValue;
+    last.filter = filters_.filter();
+    last.query = filters_.query();
+    last.label = filters_.label();
+    last.kind = filters_.kind();
     last.availableScopes = availableScopes_;
     last.scopeNames = scopeNames_;
     last.labelColors = labelColors_;
@@ -511,7 +512,7 @@ void Inbox::syncModels() {
         // Unread counts of every scope in one pass over the store's facts; the menus read them from
         // their rows.
         const std::vector<MessageStore::Facts>& facts = store_.facts();
-        const qint64 current = store_.scopeNumber(scope_.rawValue);
+        const qint64 current = store_.scopeNumber(filters_.scope().rawValue);
         std::vector<int> unread;
         Summary summary;
         const bool countScopes = readsChanged || scopesChanged;
@@ -563,7 +564,7 @@ void Inbox::syncModels() {
 
     if (messagesChanged || scopeChanged || colorsChanged) {
         QVariantMap colors;
-        const QHash<QString, QString> scopeColors = labelColors_.value(scope_);
+        const QHash<QString, QString> scopeColors = labelColors_.value(filters_.scope());
         for (auto it = scopeColors.cbegin(); it != scopeColors.cend(); ++it) {
             if (isColorText(it.value()))
                 colors.insert(it.key(), it.value());

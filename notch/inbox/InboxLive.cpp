@@ -455,7 +455,7 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
     }
     setScopeNames(std::move(names));
     setAvailableScopes(scopes);
-    if (!scopes.contains(scope_))
+    if (!scopes.contains(filters_.scope()))
         switchScope(InboxScope::personal());
 
     // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.

@@ -124,10 +124,10 @@ private slots:
         QFETCH(QStringList, expected);
         Inbox inbox(false);
         inbox.switchScope(scope);
-        inbox.setFilterText(filter);
-        inbox.setLabel(label);
-        inbox.setKindRaw(kind);
-        inbox.setQuery(query);
+        inbox.filters().setFilterText(filter);
+        inbox.filters().setLabel(label);
+        inbox.filters().setKindRaw(kind);
+        inbox.filters().setQuery(query);
         QCOMPARE(subjects(inbox.visible()), expected);
     }
 

@@ -393,12 +393,12 @@ private slots:
                     query = word.left(int(query.size()) + 1);
                 else
                     query += word.at(random.bounded(int(word.size())));
-                inbox.setQuery(query);
+                inbox.filters().setQuery(query);
                 what = QStringLiteral("search \"%1\"").arg(query);
             } else if (op == 8) {
                 const InboxFilter filters[] = {InboxFilter::all, InboxFilter::unread, InboxFilter::focused,
                                                InboxFilter::direct};
-                inbox.setFilter(filters[random.bounded(4)]);
+                inbox.filters().setFilter(filters[random.bounded(4)]);
                 what = QStringLiteral("filter");
             } else {
                 inbox.switchScope(InboxScope(scopes[random.bounded(2)]));
@@ -408,9 +408,9 @@ private slots:
 
             Inbox fresh(true);
             fresh.apply(sameState());
-            fresh.switchScope(inbox.scope());
-            fresh.setFilter(inbox.filter());
-            fresh.setQuery(inbox.query());
+            fresh.switchScope(inbox.filters().scope());
+            fresh.filters().setFilter(inbox.filters().filter());
+            fresh.filters().setQuery(inbox.filters().query());
             if (rowsOf(*inbox.visibleModel()) != rowsOf(*fresh.visibleModel())) {
                 QCOMPARE(ids(*inbox.visibleModel()), ids(*fresh.visibleModel()));
                 QFAIL(qPrintable(QStringLiteral("step %1 (%2): a row shows stale content").arg(step).arg(what)));
@@ -450,16 +450,16 @@ private slots:
             [&] { inbox.toggleFocus(inbox.visible().last()); },
             [&] { inbox.select(inbox.visible().first()); },
             [&] { inbox.simulate(InboxScope::personal()); },
-            [&] { inbox.setFilter(InboxFilter::unread); },
-            [&] { inbox.setFilter(InboxFilter::focused); },
-            [&] { inbox.setFilter(InboxFilter::all); },
-            [&] { inbox.setQuery(QStringLiteral("launch")); },
-            [&] { inbox.setQuery(QString()); },
-            [&] { inbox.setLabel(QStringLiteral("Needs response")); },
+            [&] { inbox.filters().setFilter(InboxFilter::unread); },
+            [&] { inbox.filters().setFilter(InboxFilter::focused); },
+            [&] { inbox.filters().setFilter(InboxFilter::all); },
+            [&] { inbox.filters().setQuery(QStringLiteral("launch")); },
+            [&] { inbox.filters().setQuery(QString()); },
+            [&] { inbox.filters().setLabel(QStringLiteral("Needs response")); },
             [&] { inbox.switchScope(InboxScope::demoTeam()); },
             [&] { inbox.simulate(InboxScope::demoTeam()); },
             [&] { inbox.setTeamLabel(QStringLiteral("Design"), inbox.visible().first().id); },
-            [&] { inbox.setKind(ConversationKind::thread); },
+            [&] { inbox.filters().setKind(ConversationKind::thread); },
             [&] { inbox.toggleFocus(inbox.visible().first()); },
             [&] { inbox.switchScope(InboxScope::personal()); },
             [&] { inbox.toggleFocus(inbox.focusedMessages().first()); },

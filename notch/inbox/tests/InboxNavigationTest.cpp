@@ -23,16 +23,50 @@ private slots:
     void switchScopeResetsTheListState() {
         Inbox inbox(false);
         inbox.select(inbox.messages().first());
-        inbox.setFilterText("unread");
-        inbox.setQuery("coffee");
-        inbox.setLabel("Needs response");
-        inbox.setKindRaw("Thread");
+        inbox.filters().setFilterText("unread");
+        inbox.filters().setQuery("coffee");
+        inbox.filters().setLabel("Needs response");
+        inbox.filters().setKindRaw("Thread");
         inbox.switchScope(InboxScope::personal()); // the current scope
         QCOMPARE(inbox.selectedID(), std::nullopt);
-        QCOMPARE(inbox.filter(), InboxFilter::all);
-        QCOMPARE(inbox.query(), QString());
-        QCOMPARE(inbox.label(), QStringLiteral("All labels"));
-        QCOMPARE(inbox.kind(), std::nullopt);
+        QCOMPARE(inbox.filters().filter(), InboxFilter::all);
+        QCOMPARE(inbox.filters().query(), QString());
+        QCOMPARE(inbox.filters().label(), QStringLiteral("All labels"));
+        QCOMPARE(inbox.filters().kind(), std::nullopt);
+    }
+
+    void filterWritesSignalOnlyRealChanges() {
+        Inbox inbox(false);
+        InboxFilters& filters = inbox.filters();
+        QSignalSpy changed(&filters, &InboxFilters::changed);
+        QSignalSpy query(&filters, &InboxFilters::queryChanged);
+        QSignalSpy scope(&filters, &InboxFilters::scopeChanged);
+        QSignalSpy lists(&inbox, &Inbox::listChanged);
+        const auto counts = [&] { return QList<qsizetype>{changed.size(), query.size(), scope.size(), lists.size()}; };
+
+        filters.setQuery("coffee");
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 0, 1}));
+        // The same value again, and names that mean nothing, change nothing.
+        filters.setQuery("coffee");
+        filters.setFilterText("everything");
+        filters.setKindRaw("Channel");
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 0, 1}));
+        QCOMPARE(filters.filter(), InboxFilter::all);
+        QCOMPARE(filters.kind(), std::nullopt);
+
+        filters.setFilterText("unread");
+        filters.setKindRaw("Thread");
+        QCOMPARE(counts(), (QList<qsizetype>{3, 1, 0, 3}));
+        // A switch resets four values and reaches the list once.
+        inbox.switchScope(InboxScope::demoTeam());
+        QCOMPARE(counts(), (QList<qsizetype>{4, 2, 1, 4}));
+        QCOMPARE(filters.scope(), InboxScope::demoTeam());
+        QVERIFY(!inbox.visible().isEmpty());
+        for (const Message& message : inbox.visible())
+            QCOMPARE(message.scope, InboxScope::demoTeam());
+        // Choosing the scope shown, with nothing narrowed, says nothing.
+        inbox.switchScope(InboxScope::demoTeam());
+        QCOMPARE(counts(), (QList<qsizetype>{4, 2, 1, 4}));
     }
 
     void searchFoldsCaseInFull() {
@@ -40,7 +74,7 @@ private slots:
         QList<Message> messages = inbox.messages();
         messages[0].subject = QStringLiteral("Treffen in der Straße");
         inbox.setMessages(messages);
-        inbox.setQuery(QStringLiteral("STRASSE"));
+        inbox.filters().setQuery(QStringLiteral("STRASSE"));
         QCOMPARE(inbox.visible().size(), 1);
         QCOMPARE(inbox.visible().first().id, messages[0].id);
     }

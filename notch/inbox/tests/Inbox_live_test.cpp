@@ -388,10 +388,10 @@ private slots:
         QTRY_VERIFY(!inbox->loading());
         QTRY_COMPARE(service->openSockets(), 1);
         inbox->switchScope(InboxScope(QStringLiteral("team-orbit")));
-        inbox->setQuery(QStringLiteral("launch"));
+        inbox->filters().setQuery(QStringLiteral("launch"));
         service->dev("DELETE", "/scopes/team-orbit");
-        QTRY_COMPARE(inbox->scope(), InboxScope::personal());
-        QCOMPARE(inbox->query(), QString());
+        QTRY_COMPARE(inbox->filters().scope(), InboxScope::personal());
+        QCOMPARE(inbox->filters().query(), QString());
         QVERIFY(!inbox->availableScopes().contains(InboxScope(QStringLiteral("team-orbit"))));
     }
 

@@ -7,6 +7,7 @@
 // model libraries, which know nothing of QML.
 
 #include "Inbox.h"
+#include "InboxFilters.h"
 #include "InboxListModels.h"
 #include "InboxRecords.h"
 #include "MessageListModel.h"
@@ -28,6 +29,13 @@ struct NotchGeometryForeign {
     QML_FOREIGN(NotchGeometry)
     QML_NAMED_ELEMENT(NotchGeometry)
     QML_UNCREATABLE("The application creates the geometry over its inbox.")
+};
+
+struct InboxFiltersForeign {
+    Q_GADGET
+    QML_FOREIGN(InboxFilters)
+    QML_NAMED_ELEMENT(InboxFilters)
+    QML_UNCREATABLE("Read from the inbox.")
 };
 
 struct MessageListModelForeign {

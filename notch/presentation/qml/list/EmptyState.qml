@@ -11,10 +11,10 @@ Item {
     property Inbox inbox
     property color accent
     property color focusPink
-    readonly property bool focusedView: inbox ? inbox.filter === "focused" : false
-    readonly property string title: inbox ? ListRules.emptyTitle(inbox.loading, !!inbox.connectionError, inbox.query,
-                                                                 inbox.label, inbox.filter) : ""
-    readonly property string subtitle: inbox ? ListRules.emptySubtitle(inbox.filter) : ""
+    readonly property bool focusedView: inbox ? inbox.filters.filter === "focused" : false
+    readonly property string title: inbox ? ListRules.emptyTitle(inbox.loading, !!inbox.connectionError, inbox.filters.query,
+                                                                 inbox.filters.label, inbox.filters.filter) : ""
+    readonly property string subtitle: inbox ? ListRules.emptySubtitle(inbox.filters.filter) : ""
 
     implicitHeight: column.implicitHeight + 2 * 42
 

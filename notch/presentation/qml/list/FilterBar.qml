@@ -11,21 +11,21 @@ Row {
     property Inbox inbox
     property color focusPink
     property MenuTracker tracker: null
-    readonly property bool personal: inbox ? inbox.scope === "personal" : true
+    readonly property bool personal: inbox ? inbox.filters.scope === "personal" : true
 
     spacing: 6
 
     function choose(filter) {
-        if (inbox.filter !== filter)
-            inbox.filter = filter
-        inbox.kind = ""
+        if (inbox.filters.filter !== filter)
+            inbox.filters.filter = filter
+        inbox.filters.kind = ""
     }
 
     ViewTab {
         objectName: "tabInbox"
         anchors.verticalCenter: parent.verticalCenter
         text: "Inbox"
-        selected: bar.inbox && bar.inbox.filter === "all"
+        selected: bar.inbox && bar.inbox.filters.filter === "all"
         onClicked: bar.choose("all")
     }
     ViewTab {
@@ -34,7 +34,7 @@ Row {
         // Direct conversations live in team inboxes; the personal inbox has none to show.
         visible: !bar.personal
         text: bar.inbox ? ListRules.directTabTitle(bar.inbox.directUnreadCount) : ""
-        selected: bar.inbox && bar.inbox.filter === "direct"
+        selected: bar.inbox && bar.inbox.filters.filter === "direct"
         onClicked: bar.choose("direct")
     }
     ViewTab {
@@ -42,7 +42,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         tint: bar.focusPink
         text: bar.inbox ? ListRules.focusedTabTitle(bar.inbox.focusedCount) : ""
-        selected: bar.inbox && bar.inbox.filter === "focused"
+        selected: bar.inbox && bar.inbox.filters.filter === "focused"
         onClicked: bar.choose("focused")
     }
     LabelFilter {

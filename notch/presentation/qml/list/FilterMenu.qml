@@ -11,8 +11,8 @@ IconButton {
 
     property Inbox inbox
     property MenuTracker tracker: null
-    readonly property bool personal: inbox ? inbox.scope === "personal" : true
-    readonly property bool narrowed: inbox ? ListRules.summary(inbox.filter, inbox.kind, personal) !== "" : false
+    readonly property bool personal: inbox ? inbox.filters.scope === "personal" : true
+    readonly property bool narrowed: inbox ? ListRules.summary(inbox.filters.filter, inbox.filters.kind, personal) !== "" : false
     readonly property alias menu: filterMenu
 
     symbol: "line.3.horizontal.decrease"
@@ -66,7 +66,7 @@ IconButton {
     property NotchMenuItem reviewItem: NotchMenuItem {
         objectName: "reviewItem"
         text: filterButton.inbox ? ListRules.reviewItemTitle(filterButton.personal, filterButton.inbox.reviewCount) : ""
-        onTriggered: filterButton.inbox.filter = "review"
+        onTriggered: filterButton.inbox.filters.filter = "review"
     }
 
     property NotchMenu conversations: NotchMenu {
@@ -75,20 +75,20 @@ IconButton {
         tracker: filterButton.tracker
         NotchMenuItem {
             text: "All conversations"
-            onTriggered: filterButton.inbox.kind = ""
+            onTriggered: filterButton.inbox.filters.kind = ""
         }
         NotchMenuItem {
             text: "Shared inbox"
             onTriggered: {
-                filterButton.inbox.filter = "all"
-                filterButton.inbox.kind = "Shared inbox"
+                filterButton.inbox.filters.filter = "all"
+                filterButton.inbox.filters.kind = "Shared inbox"
             }
         }
         NotchMenuItem {
             text: "Thread"
             onTriggered: {
-                filterButton.inbox.filter = "all"
-                filterButton.inbox.kind = "Thread"
+                filterButton.inbox.filters.filter = "all"
+                filterButton.inbox.filters.kind = "Thread"
             }
         }
     }
@@ -100,11 +100,11 @@ IconButton {
 
         NotchMenuItem {
             text: "All messages"
-            onTriggered: filterButton.inbox.filter = "all"
+            onTriggered: filterButton.inbox.filters.filter = "all"
         }
         NotchMenuItem {
             text: filterButton.inbox ? ListRules.unreadItemTitle(filterButton.inbox.unreadCount) : ""
-            onTriggered: filterButton.inbox.filter = "unread"
+            onTriggered: filterButton.inbox.filters.filter = "unread"
         }
     }
 }

@@ -9,7 +9,7 @@ Rectangle {
     id: chip
 
     property string label
-    // The current scope's label colours (`inbox.labelColors[inbox.scope]`).
+    // The current scope's label colours (`inbox.labelColors[inbox.filters.scope]`).
     property var scopeColors
 
     implicitWidth: text.implicitWidth + 12

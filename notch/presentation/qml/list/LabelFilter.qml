@@ -17,7 +17,7 @@ AbstractButton {
 
     property Inbox inbox
     property MenuTracker tracker: null
-    readonly property string current: inbox ? inbox.label : "All labels"
+    readonly property string current: inbox ? inbox.filters.label : "All labels"
     readonly property bool everyLabel: current === "All labels"
     readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
     readonly property alias menu: labelMenu
@@ -104,7 +104,7 @@ AbstractButton {
 
         NotchMenuItem {
             text: "All labels"
-            onTriggered: labelFilter.inbox.label = "All labels"
+            onTriggered: labelFilter.inbox.filters.label = "All labels"
         }
         MenuSeparator {
             contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
@@ -121,7 +121,7 @@ AbstractButton {
                 leading: Component {
                     LabelSwatch { label: labelItem.label; scopeColors: labelFilter.scopeColors }
                 }
-                onTriggered: labelFilter.inbox.label = label
+                onTriggered: labelFilter.inbox.filters.label = label
             }
             onObjectAdded: (index, object) => labelMenu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => labelMenu.removeItem(object)

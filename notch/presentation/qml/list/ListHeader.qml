@@ -17,7 +17,7 @@ Item {
     property MenuTracker tracker: null
 
     // Search stays open for as long as a query is applied, also across a reload of this view.
-    property bool searchVisible: inbox ? inbox.query !== "" : false
+    property bool searchVisible: inbox ? inbox.filters.query !== "" : false
     readonly property bool searchFocused: field.activeFocus
     readonly property bool messageSelected: inbox ? inbox.selectedID !== "" : false
     readonly property alias titleMenu: scopeMenu
@@ -30,7 +30,7 @@ Item {
             inbox.open()
             field.forceActiveFocus()
         } else {
-            inbox.query = ""
+            inbox.filters.query = ""
             field.focus = false
         }
     }
@@ -200,8 +200,8 @@ Item {
                     rightPadding: 0
                     selectByMouse: true
                     background: null
-                    text: header.inbox ? header.inbox.query : ""
-                    onTextEdited: header.inbox.query = text
+                    text: header.inbox ? header.inbox.filters.query : ""
+                    onTextEdited: header.inbox.filters.query = text
                 }
             }
         }

@@ -23,7 +23,7 @@ Item {
     required property message focusTarget
     required property int index
 
-    readonly property bool personal: inbox ? inbox.scope === "personal" : true
+    readonly property bool personal: inbox ? inbox.filters.scope === "personal" : true
     readonly property string subject: message.kind === "Direct" && memberCount > 0 ? latestSubject : message.subject
     // The metadata's counts follow a middle dot whenever something stands before them.
     readonly property string dot: personal || message.kind !== "Shared inbox" ? "\u00B7 " : ""

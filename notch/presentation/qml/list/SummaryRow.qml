@@ -9,8 +9,8 @@ Item {
     id: summaryRow
 
     property Inbox inbox
-    readonly property bool personal: inbox ? inbox.scope === "personal" : true
-    readonly property string summary: inbox ? ListRules.summary(inbox.filter, inbox.kind, personal) : ""
+    readonly property bool personal: inbox ? inbox.filters.scope === "personal" : true
+    readonly property string summary: inbox ? ListRules.summary(inbox.filters.filter, inbox.filters.kind, personal) : ""
 
     visible: summary !== ""
     implicitHeight: visible ? Math.max(summaryText.implicitHeight, clear.implicitHeight) : 0
@@ -40,9 +40,9 @@ Item {
             text: "Clear"
             font.pixelSize: 10
             onClicked: {
-                summaryRow.inbox.filter = "all"
-                summaryRow.inbox.kind = ""
-                summaryRow.inbox.label = "All labels"
+                summaryRow.inbox.filters.filter = "all"
+                summaryRow.inbox.filters.kind = ""
+                summaryRow.inbox.filters.label = "All labels"
             }
         }
     }

@@ -132,7 +132,7 @@ AbstractButton {
                 required property string scope
                 required property string title
                 required property int unreadCount
-                text: ListRules.scopeMenuTitle(title, unreadCount, scope === unreadIndicator.inbox.scope)
+                text: ListRules.scopeMenuTitle(title, unreadCount, scope === unreadIndicator.inbox.filters.scope)
                 onTriggered: {
                     unreadIndicator.inbox.switchScope(scope)
                     unreadIndicator.inbox.pinned = true

@@ -42,9 +42,9 @@ int main(int argc, char* argv[]) {
             inbox.toggleFocus(visible.at(index));
     }
     if (parser.isSet(filter))
-        inbox.setFilterText(parser.value(filter));
+        inbox.filters().setFilterText(parser.value(filter));
     if (parser.isSet(query))
-        inbox.setQuery(parser.value(query));
+        inbox.filters().setQuery(parser.value(query));
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));

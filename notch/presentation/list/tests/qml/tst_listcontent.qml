@@ -99,12 +99,12 @@ Item {
             compare(menuTexts(menu), ["All messages", "Unread (2)", "Needs review (1)", "-", "submenu Conversations"])
             // The menu ends inside the list's area, even with the team tabs and a long label before it
             // (the window here is no wider than the list; the panel's is, and would not keep it inside).
-            inbox.label = "Introductions & opportunities"
+            inbox.filters.label = "Introductions & opportunities"
             tryVerify(() => filterButton.mapToItem(content, 0, 0).x + menu.width > content.width) // it would stick out
             const menuLeft = filterButton.mapToItem(content, filterButton.menuX(), 0).x
             verify(menuLeft >= 0 && menuLeft + menu.width <= content.width,
                    "menu spans " + menuLeft + " to " + (menuLeft + menu.width) + " of " + content.width)
-            inbox.label = "All labels"
+            inbox.filters.label = "All labels"
             // The submenu opens where its chevron points.
             const kindsItem = menu.itemAt(4)
             const kinds = kindsItem.subMenu
@@ -115,14 +115,14 @@ Item {
             compare(kindsItem.arrow.rotation, opensLeft ? 90 : -90)
             compare(menuTexts(kinds), ["All conversations", "Shared inbox", "Thread"])
             kinds.itemAt(2).triggered()
-            compare(inbox.kind, "Thread")
+            compare(inbox.filters.kind, "Thread")
             compare(child(content, "summaryText").text, "Thread")
             tryCompare(menu, "visible", false)
 
             // A tab clears the kind; the direct tab lists the direct conversation.
             tabDirect.clicked()
-            compare(inbox.filter, "direct")
-            compare(inbox.kind, "")
+            compare(inbox.filters.filter, "direct")
+            compare(inbox.filters.kind, "")
             compare(cards(content).map(c => c.subject), ["Can you review the release notes?"])
 
             // Back in the personal inbox the kinds are gone again.
@@ -163,7 +163,7 @@ Item {
             inbox.switchScope("demo-team-launch")
             compare(tab.text, "Focused 0")
             tab.clicked()
-            compare(inbox.filter, "focused")
+            compare(inbox.filters.filter, "focused")
             compare(child(content, "emptyTitle").text, "No focused messages")
             compare(child(content, "emptySubtitle").text, "Choose messages to keep as context for your agent.")
         }
@@ -184,7 +184,7 @@ Item {
                 Fixture.setLoading(inbox, data.loading)
                 Fixture.setConnectionError(inbox, data.error)
             }
-            inbox.query = data.query
+            inbox.filters.query = data.query
             const content = makeContent(inbox)
             compare(cards(content).length, 0)
             compare(child(content, "emptyTitle").text, data.title)
@@ -202,7 +202,7 @@ Item {
         function test_reviewCardCannotBeFocused() {
             const inbox = Fixture.demoInbox()
             const content = makeContent(inbox)
-            inbox.filter = "review"
+            inbox.filters.filter = "review"
             compare(child(content, "summaryText").text, "Spam")
             const card = cardFor(content, "An introduction from the design community")
             compare(child(card, "reviewText").text, "\u00B7 Review")
@@ -250,12 +250,12 @@ Item {
             tryVerify(() => field.activeFocus)
             compare(button.tip, "Close search")
             keyClick("c"); keyClick("o"); keyClick("f")
-            compare(inbox.query, "cof")
+            compare(inbox.filters.query, "cof")
             compare(cards(content).map(c => c.subject), ["Coffee next week?"])
 
             mouseClick(button)
             verify(!content.searchVisible)
-            compare(inbox.query, "")
+            compare(inbox.filters.query, "")
             verify(!field.activeFocus)
             compare(cards(content).length, 3)
         }
@@ -270,7 +270,7 @@ Item {
             compare(menuTexts(menu), ["All labels", "-", "Feedback & ideas", "Introductions & opportunities",
                                       "Needs response", "Updates & context"])
             menu.itemAt(4).triggered()
-            compare(inbox.label, "Needs response")
+            compare(inbox.filters.label, "Needs response")
             compare(labelFilter.Accessible.name, "Message labels: Needs response")
             compare(labelFilter.toolTip.text, "Filter by label: Needs response")
             compare(cards(content).map(c => c.subject), ["Coffee next week?"])
@@ -279,14 +279,14 @@ Item {
             compare(menu.itemAt(4).text, "Needs response \u2713")
             menu.close()
 
-            inbox.filter = "unread"
+            inbox.filters.filter = "unread"
             const summaryRow = child(content, "summaryRow")
             verify(summaryRow.visible)
             compare(child(content, "summaryText").text, "Unread")
             child(content, "clearButton").clicked()
-            compare(inbox.filter, "all")
-            compare(inbox.kind, "")
-            compare(inbox.label, "All labels")
+            compare(inbox.filters.filter, "all")
+            compare(inbox.filters.kind, "")
+            compare(inbox.filters.label, "All labels")
             verify(!summaryRow.visible)
         }
 
@@ -353,12 +353,12 @@ Item {
 
             focusedTab.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Return)
-            compare(inbox.filter, "focused")
+            compare(inbox.filters.filter, "focused")
             keyClick(Qt.Key_Space)
             inboxTab.forceActiveFocus(Qt.MouseFocusReason)
             verify(!ring(inboxTab)) // a click needs no ring
             keyClick(Qt.Key_Enter)
-            compare(inbox.filter, "all")
+            compare(inbox.filters.filter, "all")
 
             const rows = cards(content)
             verify(rows.length >= 2)

@@ -106,7 +106,7 @@ Item {
             menu.itemAt(0).triggered()
             tryCompare(menu, "visible", false)
             verify(!row.menuOpen)
-            compare(inbox.scope, "demo-team-launch")
+            compare(inbox.filters.scope, "demo-team-launch")
             verify(inbox.pinned)
             verify(inbox.expanded)
 
