@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         "   ratios are the median of the per-round ratios)\n");
     for (const char* scope : {"personal", "team-north"}) {
         Inbox inbox(true);
-        inbox.setAvailableScopes(
+        inbox.catalogue().setAvailableScopes(
             {InboxScope::personal(), InboxScope("team-north"), InboxScope("team-south")});
         inbox.switchScope(InboxScope(QString::fromLatin1(scope)));
         std::vector<double> bare, cold, warm, coldRatio, warmRatio;

@@ -41,8 +41,6 @@ Inbox::Inbox(bool live, QObject* parent)
     : QObject(parent),
       store_(live ? MessageStore::Threads::replyChains : MessageStore::Threads::eachMessage), loading_(live),
       source_(live ? makeLiveSource(*this) : makeDemoSource(*this)) {
-    scopeNames_.insert(InboxScope::personal(), QStringLiteral("Personal inbox"));
-    scopeNames_.insert(InboxScope::demoTeam(), QStringLiteral("Launch crew"));
     source_->start();
     connect(&arrivals_, &ArrivalTracker::latestIDChanged, this, &Inbox::latestArrivalIDChanged);
     connect(&arrivals_, &ArrivalTracker::litChanged, this, &Inbox::arrivalChanged);
@@ -61,6 +59,7 @@ Inbox::Inbox(bool live, QObject* parent)
                                          &readerRowModel_, &conversationRowModel_})
         model->setParent(this);
     filters_.setParent(this);
+    catalogue_.setParent(this);
     connect(&outbox_, &ReplyOutbox::directDraftChanged, this, &Inbox::directDraftChanged);
     connect(&outbox_, &ReplyOutbox::replyDraftsChanged, this, &Inbox::replyDraftsChanged);
     connect(&outbox_, &ReplyOutbox::pendingRepliesChanged, this, &Inbox::pendingRepliesChanged);
@@ -68,6 +67,7 @@ Inbox::Inbox(bool live, QObject* parent)
     connect(&outbox_, &ReplyOutbox::draftsChanged, this, &Inbox::draftsChanged);
     connect(&outbox_, &ReplyOutbox::rowsChanged, this, &Inbox::listTouched);
     connect(&filters_, &InboxFilters::changed, this, &Inbox::listTouched);
+    connect(&catalogue_, &ScopeCatalogue::changed, this, &Inbox::listTouched);
     syncModels();
 }
 
@@ -145,30 +145,6 @@ void Inbox::setFocus(QList<QUuid> order) {
     if (idsChanged)
         focusedIDs_ = std::move(ids);
     emit focusChanged();
-    listTouched();
-}
-
-void Inbox::setScopeNames(QHash<InboxScope, QString> names) {
-    if (scopeNames_ == names)
-        return;
-    scopeNames_ = std::move(names);
-    emit scopeNamesChanged();
-    listTouched();
-}
-
-void Inbox::setAvailableScopes(QList<InboxScope> scopes) {
-    if (availableScopes_ == scopes)
-        return;
-    availableScopes_ = std::move(scopes);
-    emit availableScopesChanged();
-    listTouched();
-}
-
-void Inbox::setLabelColors(QHash<InboxScope, QHash<QString, QString>> colors) {
-    if (labelColors_ == colors)
-        return;
-    labelColors_ = std::move(colors);
-    emit labelColorsChanged();
     listTouched();
 }
 
@@ -491,15 +467,6 @@ int Inbox::unreadCountIn(const QString& scope) const {
     return unreadCount(InboxScope(scope));
 }
 
-QString Inbox::scopeDisplayName(const QString& scope) const {
-    return scopeNames_.value(InboxScope(scope));
-}
-
-QString Inbox::labelColor(const QString& scope, const QString& label) const {
-    const QString color = labelColors_.value(InboxScope(scope)).value(label);
-    return isColorText(color) ? color : QString();
-}
-
 QString Inbox::replyDraft(const QString& threadKey) const {
     return outbox_.replyDraft(threadKey);
 }
@@ -577,31 +544,6 @@ QStringList Inbox::focusOrderTexts() const {
     for (const QUuid& id : focusOrder_)
         ids.append(uuidString(id));
     return ids;
-}
-
-QVariantMap Inbox::scopeNameValues() const {
-    QVariantMap names;
-    for (auto it = scopeNames_.cbegin(); it != scopeNames_.cend(); ++it)
-        names.insert(it.key().rawValue, it.value());
-    return names;
-}
-
-QStringList Inbox::availableScopeTexts() const {
-    QStringList scopes;
-    for (const InboxScope& scope : availableScopes_)
-        scopes.append(scope.rawValue);
-    return scopes;
-}
-
-QVariantMap Inbox::labelColorValues() const {
-    QVariantMap colors;
-    for (auto it = labelColors_.cbegin(); it != labelColors_.cend(); ++it) {
-        QVariantMap labels;
-        for (auto label = it.value().cbegin(); label != it.value().cend(); ++label)
-            labels.insert(label.key(), label.value());
-        colors.insert(it.key().rawValue, labels);
-    }
-    return colors;
 }
 
 QVariantMap Inbox::replyDraftValues() const {

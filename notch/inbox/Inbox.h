@@ -8,9 +8,10 @@
 //
 // It is the one object QML needs, over parts with one concern each: the messages and their thread index
 // (`MessageStore`), the read/focus change queue (`ChangeQueue`), the reply outbox (`ReplyOutbox`),
-// arrivals (`ArrivalTracker`), what narrows the list (`InboxFilters`, `filters` in QML), how the notch is
-// shown (`NotchViewState`), and one source, the demo data or the live link. It keeps the selection and
-// the rules that join the parts.
+// arrivals (`ArrivalTracker`), what narrows the list (`InboxFilters`, `filters` in QML), the scopes with
+// their names and label colours (`ScopeCatalogue`, `catalogue` in QML), how the notch is shown
+// (`NotchViewState`), and one source, the demo data or the live link. It keeps the selection and the rules
+// that join the parts.
 //
 // From QML: records come as gadgets (`msg.sender`, `msg.color.hex`), ids as upper-case UUID texts,
 // enumerations as their texts (geometryProfile "instant"/"entrance"/"morph"; the filters' own texts are
@@ -29,6 +30,7 @@
 #include "MessageStore.h"
 #include "NotchViewState.h"
 #include "ReplyOutbox.h"
+#include "ScopeCatalogue.h"
 
 #include <QHash>
 #include <QList>
@@ -82,10 +84,8 @@ class Inbox : public QObject {
     // The filter, scope, search, label and kind; the scope is written through switchScope.
     Q_PROPERTY(InboxFilters* filters READ filtersObject CONSTANT)
     Q_PROPERTY(QStringList focusOrder READ focusOrderTexts NOTIFY focusChanged)
-    Q_PROPERTY(QVariantMap scopeNames READ scopeNameValues NOTIFY scopeNamesChanged)
-    Q_PROPERTY(QStringList availableScopes READ availableScopeTexts NOTIFY availableScopesChanged)
-    // scope -> { label -> colour text }
-    Q_PROPERTY(QVariantMap labelColors READ labelColorValues NOTIFY labelColorsChanged)
+    // The scopes with their names and label colours.
+    Q_PROPERTY(ScopeCatalogue* catalogue READ catalogueObject CONSTANT)
     Q_PROPERTY(double notchWidth READ notchWidth WRITE setNotchWidth NOTIFY notchWidthChanged)
     Q_PROPERTY(double topInset READ topInset WRITE setTopInset NOTIFY topInsetChanged)
     Q_PROPERTY(bool hasNotch READ hasNotch WRITE setHasNotch NOTIFY hasNotchChanged)
@@ -117,8 +117,6 @@ class Inbox : public QObject {
     // Focused messages of the current scope (the "Focused" tab's count).
     Q_PROPERTY(int focusedCount READ focusedCount NOTIFY countsChanged)
     Q_PROPERTY(QString scopeName READ scopeName NOTIFY countsChanged)
-    // label -> colour text of the current scope, valid colour texts only.
-    Q_PROPERTY(QVariantMap scopeLabelColors READ scopeLabelColors NOTIFY scopeLabelColorsChanged)
     Q_PROPERTY(QVariant selected READ selectedValue NOTIFY selectedChanged) // null when none
     Q_PROPERTY(QString selectedThreadKey READ selectedThreadKey NOTIFY selectedThreadKeyChanged)
     Q_PROPERTY(bool hasUnsentDrafts READ hasUnsentDrafts NOTIFY draftsChanged)
@@ -204,12 +202,9 @@ public:
     const InboxFilters& filters() const { return filters_; }
     const QSet<QUuid>& focusedIDs() const { return focusedIDs_; }
     const QList<QUuid>& focusOrder() const { return focusOrder_; }
-    const QHash<InboxScope, QString>& scopeNames() const { return scopeNames_; }
-    void setScopeNames(QHash<InboxScope, QString> names);
-    const QList<InboxScope>& availableScopes() const { return availableScopes_; }
-    void setAvailableScopes(QList<InboxScope> scopes);
-    const QHash<InboxScope, QHash<QString, QString>>& labelColors() const { return labelColors_; }
-    void setLabelColors(QHash<InboxScope, QHash<QString, QString>> colors);
+    // The scopes, their names and label colours; its writes reach the lists like every other change.
+    ScopeCatalogue& catalogue() { return catalogue_; }
+    const ScopeCatalogue& catalogue() const { return catalogue_; }
 
     // ---- Read/focus queue, replies, refresh ----
     const std::optional<QString>& actionError() const { return actionError_; }
@@ -257,7 +252,6 @@ public:
     ReplyRowModel* readerRowModel() { return &readerRowModel_; }
     ReplyRowModel* conversationRowModel() { return &conversationRowModel_; }
     int focusedCount() const;
-    QVariantMap scopeLabelColors() const { return scopeLabelColors_; }
     QString selectedThreadKey() const { return selectedThreadKey_; }
 
     QList<Message> scopedMessages() const;
@@ -344,8 +338,6 @@ public:
     Q_INVOKABLE bool isFocused(const QVariant& message) const;
     Q_INVOKABLE QVariant message(const QVariant& id) const;
     Q_INVOKABLE int unreadCountIn(const QString& scope) const;
-    Q_INVOKABLE QString scopeDisplayName(const QString& scope) const;
-    Q_INVOKABLE QString labelColor(const QString& scope, const QString& label) const;
     Q_INVOKABLE QString replyDraft(const QString& threadKey) const;
     Q_INVOKABLE void setReplyDraft(const QString& threadKey, const QString& text);
     Q_INVOKABLE void select(const QVariant& message);
@@ -365,9 +357,7 @@ public:
     void setGeometryProfileName(const QString& name);
     InboxFilters* filtersObject() { return &filters_; }
     QStringList focusOrderTexts() const;
-    QVariantMap scopeNameValues() const;
-    QStringList availableScopeTexts() const;
-    QVariantMap labelColorValues() const;
+    ScopeCatalogue* catalogueObject() { return &catalogue_; }
     QString actionErrorText() const { return actionError_.value_or(QString()); }
     QVariantMap replyDraftValues() const;
     QVariantList pendingReplyValues() const;
@@ -391,9 +381,6 @@ signals:
     void readerTuckedChanged();
     void geometryProfileChanged();
     void focusChanged();
-    void scopeNamesChanged();
-    void availableScopesChanged();
-    void labelColorsChanged();
     void notchWidthChanged();
     void topInsetChanged();
     void hasNotchChanged();
@@ -418,7 +405,6 @@ signals:
     void listChanged();
     // One of the counts or `scopeName` changed.
     void countsChanged();
-    void scopeLabelColorsChanged();
     void selectedThreadKeyChanged();
     void canResizeReaderChanged();
     // `selected` may have changed (selection or messages).
@@ -473,8 +459,6 @@ private:
     const std::vector<qsizetype>& searchHits() const;
     void updateReaderResizable();
 
-    // Whether a label colour is a colour text the views can show.
-    static bool isColorText(const QString& text);
     std::optional<Message> resolve(const QVariant& messageOrID) const;
     void messagesWritten();
     // Only read states changed: positions, thread keys and members stay valid.
@@ -502,9 +486,7 @@ private:
     InboxFilters filters_;
     QSet<QUuid> focusedIDs_;
     QList<QUuid> focusOrder_;
-    QHash<InboxScope, QString> scopeNames_;
-    QList<InboxScope> availableScopes_;
-    QHash<InboxScope, QHash<QString, QString>> labelColors_;
+    ScopeCatalogue catalogue_;
 
     // Read/focus queue.
     ChangeQueue queue_;
@@ -536,7 +518,6 @@ private:
     ReplyRowModel readerRowModel_;
     ReplyRowModel conversationRowModel_;
     Summary summary_;
-    QVariantMap scopeLabelColors_;
     QString selectedThreadKey_;
     bool canResizeReaderNow_ = false;
     // Last, so that it goes first: its callbacks and threads read the state above.

@@ -285,7 +285,7 @@ std::unique_ptr<InboxSource> makeDemoSource(Inbox& inbox) {
 }
 
 void DemoSource::start() {
-    inbox_.availableScopes_ = InboxScope::allCases();
+    inbox_.catalogue_.setAvailableScopes(InboxScope::allCases());
     inbox_.store_.replace(Inbox::samples());
 }
 

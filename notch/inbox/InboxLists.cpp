@@ -9,7 +9,6 @@
 #include "InboxSource.h"
 #include "SearchFolding.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -34,13 +33,6 @@ InboxListCache& Inbox::lists() const {
     if (!lists_)
         lists_.reset(new InboxListCache);
     return *lists_;
-}
-
-bool Inbox::isColorText(const QString& text) {
-    // Anchored at both ends: a plain "$" would also accept a trailing line break.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("#[0-9A-Fa-f]{6}")));
-    return pattern.match(text).hasMatch();
 }
 
 QList<Message> Inbox::scopedMessages() const {
@@ -248,20 +240,19 @@ QList<InboxScope> Inbox::sortedScopes() const {
         if (message.unread && message.released)
             ++unread[message.scope];
     }
-    QList<InboxScope> scopes = availableScopes_;
+    QList<InboxScope> scopes = catalogue_.availableScopes();
     std::stable_sort(scopes.begin(), scopes.end(), [&](const InboxScope& a, const InboxScope& b) {
         const int ua = unread.value(a);
         const int ub = unread.value(b);
         if (ua != ub)
             return ua > ub;
-        return scopeNames_.value(a) < scopeNames_.value(b);
+        return catalogue_.scopeNames().value(a) < catalogue_.scopeNames().value(b);
     });
     return scopes;
 }
 
 QString Inbox::scopeName() const {
-    const auto it = scopeNames_.constFind(filters_.scope());
-    return it == scopeNames_.cend() ? QString(fallbackScopeName) : it.value();
+    return catalogue_.displayName(filters_.scope());
 }
 
 QStringList Inbox::labels() const {
@@ -434,9 +425,9 @@ void Inbox::syncModels() {
     const bool scopeChanged = first || last.scope != filters_.scope().rawValue;
     const bool viewChanged = first || last.filter != filters_.filter() || last.query != filters_.query() ||
                              last.label != filters_.label() || last.kind != filters_.kind();
-    const bool scopesChanged = first || !last.availableScopes.isSharedWith(availableScopes_) ||
-                               last.scopeNames != scopeNames_;
-    const bool colorsChanged = first || last.labelColors != labelColors_;
+    const bool scopesChanged = first || !last.availableScopes.isSharedWith(catalogue_.availableScopes()) ||
+                               last.scopeNames != catalogue_.scopeNames();
+    const bool colorsChanged = first || last.labelColors != catalogue_.labelColors();
     const bool selectionChanged = first || last.selected != selectedID_;
     const bool repliesChanged = first || !last.pendingReplies.isSharedWith(pendingReplies()) ||
                                 last.replyIdentities != replyIdentities() || last.accountID != accountID_;
@@ -448,9 +439,9 @@ void Inbox::syncModels() {
     last.query = filters_.query();
     last.label = filters_.label();
     last.kind = filters_.kind();
-    last.availableScopes = availableScopes_;
-    last.scopeNames = scopeNames_;
-    last.labelColors = labelColors_;
+    last.availableScopes = catalogue_.availableScopes();
+    last.scopeNames = catalogue_.scopeNames();
+    last.labelColors = catalogue_.labelColors();
     last.selected = selectedID_;
     last.pendingReplies = pendingReplies();
     last.replyIdentities = replyIdentities();
@@ -542,10 +533,10 @@ void Inbox::syncModels() {
         summary.scopeName = scopeName();
         if (countScopes) {
             QList<ScopeRow> scopes;
-            scopes.reserve(availableScopes_.size());
-            for (const InboxScope& scope : std::as_const(availableScopes_)) {
-                const auto name = scopeNames_.constFind(scope);
-                const bool named = name != scopeNames_.cend();
+            scopes.reserve(catalogue_.availableScopes().size());
+            for (const InboxScope& scope : std::as_const(catalogue_.availableScopes())) {
+                const auto name = catalogue_.scopeNames().constFind(scope);
+                const bool named = name != catalogue_.scopeNames().cend();
                 scopes.append(ScopeRow{scope.rawValue, named ? name.value() : QString(),
                                        named ? name.value() : QString(fallbackScopeName), unreadIn(scope)});
             }
@@ -563,20 +554,12 @@ void Inbox::syncModels() {
     }
 
     if (messagesChanged || scopeChanged || colorsChanged) {
-        QVariantMap colors;
-        const QHash<QString, QString> scopeColors = labelColors_.value(filters_.scope());
-        for (auto it = scopeColors.cbegin(); it != scopeColors.cend(); ++it) {
-            if (isColorText(it.value()))
-                colors.insert(it.key(), it.value());
-        }
+        catalogue_.showScope(filters_.scope());
+        const QVariantMap& colors = catalogue_.scopeLabelColors();
         QList<LabelRow> labelRows;
         for (const QString& label : labels())
             labelRows.append(LabelRow{label, colors.value(label).toString()});
         labelModel_.setRows(std::move(labelRows));
-        if (colors != scopeLabelColors_) {
-            scopeLabelColors_ = std::move(colors);
-            emit scopeLabelColorsChanged();
-        }
     }
 
     if (readsChanged || selectionChanged || repliesChanged) {

@@ -125,7 +125,7 @@ void confirmedState(const LiveSnapshot& snapshot, const QList<Message>& messages
 } // namespace
 
 void LiveSource::start() {
-    inbox_.availableScopes_ = {InboxScope::personal()};
+    inbox_.catalogue_.setAvailableScopes({InboxScope::personal()});
 }
 
 void LiveSource::setToolTimeout(std::chrono::milliseconds timeout) {
@@ -444,18 +444,8 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
     setServiceOrigin(account.origin);
 
     // 3-4. Scopes. The service sends each scope once; should one repeat, its first entry wins.
-    QHash<InboxScope, QString> names;
-    QList<InboxScope> scopes;
-    for (const LiveScope& scope : snapshot.scopes) {
-        const InboxScope key(scope.id);
-        if (names.contains(key))
-            continue;
-        names.insert(key, scope.name);
-        scopes.append(key);
-    }
-    setScopeNames(std::move(names));
-    setAvailableScopes(scopes);
-    if (!scopes.contains(filters_.scope()))
+    catalogue_.takeScopes(snapshot.scopes);
+    if (!catalogue_.availableScopes().contains(filters_.scope()))
         switchScope(InboxScope::personal());
 
     // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.
@@ -486,20 +476,7 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
     outbox_.prune(store_);
 
     // 8. Label colours under the labels the keys name; the first of two keys naming one label wins.
-    QHash<InboxScope, QHash<QString, QString>> colors;
-    for (const LiveScope& scope : snapshot.scopes) {
-        const InboxScope key(scope.id);
-        if (colors.contains(key))
-            continue;
-        QHash<QString, QString> labels;
-        for (auto it = scope.colors.cbegin(); it != scope.colors.cend(); ++it) {
-            const QString label = LiveMessageCache::category({it.key()});
-            if (!labels.contains(label))
-                labels.insert(label, it.value());
-        }
-        colors.insert(key, std::move(labels));
-    }
-    setLabelColors(std::move(colors));
+    catalogue_.takeColorKeys(snapshot.scopes);
 
     // 9. The arrival lights the notch for the arrival period.
     if (arrived)

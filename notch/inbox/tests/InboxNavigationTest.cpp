@@ -42,7 +42,9 @@ private slots:
         QSignalSpy query(&filters, &InboxFilters::queryChanged);
         QSignalSpy scope(&filters, &InboxFilters::scopeChanged);
         QSignalSpy lists(&inbox, &Inbox::listChanged);
-        const auto counts = [&] { return QList<qsizetype>{changed.size(), query.size(), scope.size(), lists.size()}; };
+        const auto counts = [&] {
+            return QList<qsizetype>{changed.size(), query.size(), scope.size(), lists.size()};
+        };
 
         filters.setQuery("coffee");
         QCOMPARE(counts(), (QList<qsizetype>{1, 1, 0, 1}));
@@ -268,13 +270,13 @@ private slots:
         Inbox inbox(true);
         QVERIFY(inbox.loading());
         QVERIFY(inbox.messages().isEmpty());
-        QCOMPARE(inbox.availableScopeTexts(), QStringList{"personal"});
-        QCOMPARE(inbox.scopeNames().value(InboxScope::demoTeam()), QStringLiteral("Launch crew"));
+        QCOMPARE(inbox.catalogue().availableScopeTexts(), QStringList{"personal"});
+        QCOMPARE(inbox.catalogue().scopeNames().value(InboxScope::demoTeam()), QStringLiteral("Launch crew"));
         // A scope without a name.
-        inbox.setAvailableScopes({InboxScope::personal(), InboxScope("t-9")});
+        inbox.catalogue().setAvailableScopes({InboxScope::personal(), InboxScope("t-9")});
         inbox.switchScope(InboxScope("t-9"));
         QCOMPARE(inbox.scopeName(), QStringLiteral("Inbox"));
-        QCOMPARE(inbox.scopeDisplayName("t-9"), QString());
+        QCOMPARE(inbox.catalogue().scopeDisplayName("t-9"), QString());
         // Demo-only commands do nothing here.
         inbox.setTeamLabel(QStringLiteral("Launch"), QUuid::createUuid());
         inbox.addDemoReply(QUuid::createUuid(), QStringLiteral("hi"));
@@ -293,10 +295,11 @@ private slots:
         };
         inbox.setMessages(
             {unreadIn("a"), unreadIn("b"), unreadIn("b"), unreadIn("c", false), unreadIn("c", false)});
-        inbox.setScopeNames({{InboxScope::personal(), "Personal inbox"},
-                             {InboxScope("a"), "Alpha"},
-                             {InboxScope("b"), "Beta"}});
-        inbox.setAvailableScopes({InboxScope::personal(), InboxScope("a"), InboxScope("b"), InboxScope("c")});
+        inbox.catalogue().setScopeNames({{InboxScope::personal(), "Personal inbox"},
+                                         {InboxScope("a"), "Alpha"},
+                                         {InboxScope("b"), "Beta"}});
+        inbox.catalogue().setAvailableScopes(
+            {InboxScope::personal(), InboxScope("a"), InboxScope("b"), InboxScope("c")});
         // Unreleased messages count for nothing; a scope without a name sorts as the empty text.
         QCOMPARE(scopeMenuOrder(inbox), (QStringList{"b", "a", "c", "personal"}));
         QCOMPARE(inbox.totalUnreadCount(), 3);
@@ -305,14 +308,14 @@ private slots:
 
     void labelColoursOnlyInTheirForm() {
         Inbox inbox(true);
-        inbox.setLabelColors(
+        inbox.catalogue().setLabelColors(
             {{InboxScope("t"),
               {{"Design", "#A1b2C3"}, {"Bad", "#12345"}, {"Worse", "red"}, {"Trailing", "#a1b2c3\n"}}}});
-        QCOMPARE(inbox.labelColor("t", "Design"), QStringLiteral("#A1b2C3"));
-        QCOMPARE(inbox.labelColor("t", "Bad"), QString());
-        QCOMPARE(inbox.labelColor("t", "Worse"), QString());
-        QCOMPARE(inbox.labelColor("t", "Trailing"), QString());
-        QCOMPARE(inbox.labelColor("u", "Design"), QString());
+        QCOMPARE(inbox.catalogue().labelColor("t", "Design"), QStringLiteral("#A1b2C3"));
+        QCOMPARE(inbox.catalogue().labelColor("t", "Bad"), QString());
+        QCOMPARE(inbox.catalogue().labelColor("t", "Worse"), QString());
+        QCOMPARE(inbox.catalogue().labelColor("t", "Trailing"), QString());
+        QCOMPARE(inbox.catalogue().labelColor("u", "Design"), QString());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Inbox.h"
 #include "LiveFixtures.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace fixtures;
@@ -112,13 +113,39 @@ private slots:
         shot.scopes.first().colors = {{QStringLiteral("needs-response"), QStringLiteral("#ff8800")},
                                       {QStringLiteral("updates-context"), QStringLiteral("#00ff00\n")}};
         inbox.apply(shot);
-        const QHash<QString, QString> colors = inbox.labelColors().value(InboxScope::personal());
+        const QHash<QString, QString> colors = inbox.catalogue().labelColors().value(InboxScope::personal());
         QCOMPARE(colors.value(QStringLiteral("Needs response")), QStringLiteral("#ff8800"));
         QVERIFY(colors.contains(QStringLiteral("Updates & context")));
         QVERIFY(!colors.contains(QStringLiteral("needs-response")));
         // The views get only valid colour texts.
-        QCOMPARE(inbox.scopeLabelColors(), (QVariantMap{{QStringLiteral("Needs response"), QStringLiteral("#ff8800")}}));
+        QCOMPARE(inbox.catalogue().scopeLabelColors(),
+                 (QVariantMap{{QStringLiteral("Needs response"), QStringLiteral("#ff8800")}}));
         QCOMPARE(inbox.labelModel()->rows().first().color, QStringLiteral("#ff8800"));
+    }
+
+    // A scope the service lists twice keeps its first name and colours; the views' colours follow the
+    // scope shown.
+    void scopesKeepTheirFirstEntryAndColoursFollowTheScope() {
+        Inbox inbox(true);
+        LiveSnapshot shot = snapshot({wire("a")}, QStringLiteral("me"), {QStringLiteral("personal")});
+        shot.scopes.append(LiveScope{QStringLiteral("t"), QStringLiteral("Team"),
+                                     {{QStringLiteral("needs-response"), QStringLiteral("#111111")}}});
+        shot.scopes.append(LiveScope{QStringLiteral("t"), QStringLiteral("Other"),
+                                     {{QStringLiteral("needs-response"), QStringLiteral("#222222")}}});
+        inbox.apply(shot);
+        const ScopeCatalogue& catalogue = inbox.catalogue();
+        QCOMPARE(catalogue.availableScopeTexts(), (QStringList{"personal", "t"}));
+        QCOMPARE(catalogue.scopeDisplayName("t"), QStringLiteral("Team"));
+        QCOMPARE(catalogue.labelColor("t", "Needs response"), QStringLiteral("#111111"));
+        QVERIFY(catalogue.scopeLabelColors().isEmpty());
+
+        QSignalSpy shown(&catalogue, &ScopeCatalogue::scopeLabelColorsChanged);
+        inbox.switchScope(InboxScope(QStringLiteral("t")));
+        QCOMPARE(catalogue.scopeLabelColors(), (QVariantMap{{"Needs response", "#111111"}}));
+        QCOMPARE(shown.size(), 1);
+        inbox.switchScope(InboxScope::personal());
+        QVERIFY(catalogue.scopeLabelColors().isEmpty());
+        QCOMPARE(shown.size(), 2);
     }
 
     void focusedMessagesSortByFocusIndex() {

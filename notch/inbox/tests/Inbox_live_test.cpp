@@ -392,7 +392,7 @@ private slots:
         service->dev("DELETE", "/scopes/team-orbit");
         QTRY_COMPARE(inbox->filters().scope(), InboxScope::personal());
         QCOMPARE(inbox->filters().query(), QString());
-        QVERIFY(!inbox->availableScopes().contains(InboxScope(QStringLiteral("team-orbit"))));
+        QVERIFY(!inbox->catalogue().availableScopes().contains(InboxScope(QStringLiteral("team-orbit"))));
     }
 
     // Another account: the inbox closes, drafts and pending replies of the old one go, and its first

@@ -13,6 +13,7 @@
 #include "MessageListModel.h"
 #include "NotchGeometry.h"
 #include "NotchPresentation.h"
+#include "ScopeCatalogue.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -35,6 +36,13 @@ struct InboxFiltersForeign {
     Q_GADGET
     QML_FOREIGN(InboxFilters)
     QML_NAMED_ELEMENT(InboxFilters)
+    QML_UNCREATABLE("Read from the inbox.")
+};
+
+struct ScopeCatalogueForeign {
+    Q_GADGET
+    QML_FOREIGN(ScopeCatalogue)
+    QML_NAMED_ELEMENT(ScopeCatalogue)
     QML_UNCREATABLE("Read from the inbox.")
 };
 

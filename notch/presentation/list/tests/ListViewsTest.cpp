@@ -42,7 +42,7 @@ public:
         QHash<QString, QString> table;
         for (auto it = colors.cbegin(); it != colors.cend(); ++it)
             table.insert(it.key(), it.value().toString());
-        as(inbox)->setLabelColors({{InboxScope(scope), table}});
+        as(inbox)->catalogue().setLabelColors({{InboxScope(scope), table}});
     }
     // A released live message with a service identity. `fields` may give sender, subject, category,
     // scope, kind ("Shared inbox", "Thread", "Direct"), conversationID, serverMessageID, replyTo, unread.

@@ -9,7 +9,7 @@ Rectangle {
     id: chip
 
     property string label
-    // The current scope's label colours (`inbox.labelColors[inbox.filters.scope]`).
+    // The current scope's label colours (`inbox.catalogue.scopeLabelColors`).
     property var scopeColors
 
     implicitWidth: text.implicitWidth + 12

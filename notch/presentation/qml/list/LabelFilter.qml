@@ -19,7 +19,7 @@ AbstractButton {
     property MenuTracker tracker: null
     readonly property string current: inbox ? inbox.filters.label : "All labels"
     readonly property bool everyLabel: current === "All labels"
-    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
+    readonly property var scopeColors: inbox ? inbox.catalogue.scopeLabelColors : undefined
     readonly property alias menu: labelMenu
 
     implicitWidth: Math.min(104, chip.implicitWidth)

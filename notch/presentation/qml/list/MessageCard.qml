@@ -29,7 +29,7 @@ Item {
     readonly property string dot: personal || message.kind !== "Shared inbox" ? "\u00B7 " : ""
     readonly property bool showMembers: !!inbox && inbox.live && memberCount > 1
     readonly property int replyCount: message.replies.length
-    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
+    readonly property var scopeColors: inbox ? inbox.catalogue.scopeLabelColors : undefined
 
     implicitHeight: Math.max(column.implicitHeight, focusButton.implicitHeight)
 

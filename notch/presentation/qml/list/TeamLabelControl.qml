@@ -15,7 +15,7 @@ Item {
     property MenuTracker tracker: null
     readonly property bool live: inbox ? inbox.live : true
     readonly property string label: message ? message.category : ""
-    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
+    readonly property var scopeColors: inbox ? inbox.catalogue.scopeLabelColors : undefined
     readonly property alias menu: labelMenu
 
     implicitWidth: live ? (chip.visible ? chip.implicitWidth : 0) : menuButton.implicitWidth

@@ -18,7 +18,7 @@ Item {
     readonly property bool canResize: inbox ? inbox.canResizeReader : false
     readonly property bool tucked: inbox ? inbox.readerTucked : false
     // The reader's message is always of the current scope: a scope switch closes the reader.
-    readonly property var scopeColors: inbox ? inbox.scopeLabelColors : undefined
+    readonly property var scopeColors: inbox ? inbox.catalogue.scopeLabelColors : undefined
 
     implicitHeight: Math.max(avatar.height, names.height, 30)
 
