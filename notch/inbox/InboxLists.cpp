@@ -23,6 +23,31 @@ bool passesSearch(const Message& message, const QString& foldedQuery, SearchFold
            SearchFolding::contains(message.conversation, foldedQuery, rules);
 }
 
+// The search over the records themselves, for a query the index cannot compare (see SearchIndex::find).
+std::vector<qsizetype> searchRecords(const MessageStore& store, const std::vector<qsizetype>& candidates,
+                                     const QString& folded, SearchFolding::Rules rules) {
+    std::vector<qsizetype> hits;
+    // The records and their texts lie all over the heap: ask for them a few messages ahead, so that
+    // the search waits for memory once per stretch rather than once per text.
+    const qsizetype count = qsizetype(candidates.size());
+    constexpr qsizetype recordsAhead = 16;
+    constexpr qsizetype textsAhead = 8;
+    for (qsizetype k = 0; k < count; ++k) {
+        if (k + recordsAhead < count)
+            __builtin_prefetch(&store.at(candidates[size_t(k + recordsAhead)]));
+        if (k + textsAhead < count) {
+            const Message& ahead = store.at(candidates[size_t(k + textsAhead)]);
+            __builtin_prefetch(ahead.sender.constData());
+            __builtin_prefetch(ahead.subject.constData());
+            __builtin_prefetch(ahead.body.utf8().constData());
+        }
+        const qsizetype i = candidates[size_t(k)];
+        if (passesSearch(store.at(i), folded, rules))
+            hits.push_back(i);
+    }
+    return hits;
+}
+
 } // namespace
 
 void InboxListCacheDeleter::operator()(InboxListCache* cache) const {
@@ -81,32 +106,17 @@ const std::vector<qsizetype>& Inbox::searchHits() const {
     // Every text that holds the longer query holds the shorter one it contains, so a search that grew
     // only needs to look again at what the shorter one found.
     const bool narrows = sameTexts && folded.contains(cache.foldedQuery);
-    std::vector<qsizetype> hits;
     const std::vector<qsizetype>& candidates = narrows ? cache.positions : scopePositions();
-    // The records and their texts lie all over the heap: ask for them a few messages ahead, so that
-    // the search waits for memory once per stretch rather than once per text.
-    const qsizetype count = qsizetype(candidates.size());
-    constexpr qsizetype recordsAhead = 16;
-    constexpr qsizetype textsAhead = 8;
-    for (qsizetype k = 0; k < count; ++k) {
-        if (k + recordsAhead < count)
-            __builtin_prefetch(&store_.at(candidates[size_t(k + recordsAhead)]));
-        if (k + textsAhead < count) {
-            const Message& ahead = store_.at(candidates[size_t(k + textsAhead)]);
-            __builtin_prefetch(ahead.sender.constData());
-            __builtin_prefetch(ahead.subject.constData());
-            __builtin_prefetch(ahead.body.utf8().constData());
-        }
-        const qsizetype i = candidates[size_t(k)];
-        if (passesSearch(store_.at(i), folded, rules))
-            hits.push_back(i);
-    }
+    // The store keeps every message's searched texts folded and side by side: a keystroke scans those.
+    std::optional<std::vector<qsizetype>> hits = store_.searchIndex(rules).find(candidates, folded);
+    if (!hits)
+        hits = searchRecords(store_, candidates, folded, rules);
     cache.valid = true;
     cache.revision = store_.revision();
     cache.scope = filters_.scope().rawValue;
     cache.rules = rules;
     cache.foldedQuery = folded;
-    cache.positions = std::move(hits);
+    cache.positions = std::move(*hits);
     return cache.positions;
 }
 

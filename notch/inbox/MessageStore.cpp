@@ -3,6 +3,7 @@
 
 #include "MessageStore.h"
 
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,8 @@ bool MessageStore::replace(QList<Message> messages) {
     facts_ = FactIndex{};
     contentsBuilt_ = false;
     contents_.clear();
+    searchBuilt_ = false;
+    search_ = SearchIndex{};
     ++revision_;
     return true;
 }
@@ -138,6 +141,8 @@ bool MessageStore::replace(MessageStore& prepared) {
     std::swap(facts_, prepared.facts_);
     std::swap(contentsBuilt_, prepared.contentsBuilt_);
     std::swap(contents_, prepared.contents_);
+    std::swap(searchBuilt_, prepared.searchBuilt_);
+    std::swap(search_, prepared.search_);
     ++revision_;
     return true;
 }
@@ -146,6 +151,7 @@ void MessageStore::prepare() const {
     buildMembers();
     factIndex();
     contents();
+    searchIndex(SearchFolding::rulesFor(QLocale()));
 }
 
 bool MessageStore::updateFirst(const QUuid& id, const std::function<bool(Message&)>& change) {
@@ -166,6 +172,15 @@ bool MessageStore::update(qsizetype position, const std::function<bool(Message&)
     // One record changed in place: its digest alone is worked out again.
     if (contentsBuilt_)
         contents_[size_t(position)] = contentDigest(messages_[position]);
+    // Its folded texts too, at the end of the index; once most of the index is texts let go of, it is
+    // built afresh on next use instead.
+    if (searchBuilt_) {
+        writeSearchEntry(position);
+        if (search_.released() > search_.bytes() / 2) {
+            searchBuilt_ = false;
+            search_ = SearchIndex{};
+        }
+    }
     ++revision_;
     return true;
 }
@@ -485,4 +500,31 @@ const QString& MessageStore::categoryText(quint32 number) const {
 
 qsizetype MessageStore::categoryCount() const {
     return qsizetype(factIndex().categories.size());
+}
+
+// ---- Search index ----------------------------------------------------------------------------------
+
+void MessageStore::writeSearchEntry(qsizetype position) const {
+    const Message& message = messages_[position];
+    search_.startEntry(position);
+    search_.addField(message.sender);
+    search_.addField(message.subject);
+    search_.addUtf8Field(message.body.utf8());
+    search_.addField(message.conversation);
+}
+
+const SearchIndex& MessageStore::searchIndex(SearchFolding::Rules rules) const {
+    if (searchBuilt_ && search_.rules() == rules)
+        return search_;
+    searchBuilt_ = true;
+    search_ = SearchIndex(rules);
+    qsizetype bytes = 0;
+    for (const Message& message : messages_)
+        bytes += message.sender.size() + message.subject.size() + message.body.utf8().size() +
+                 message.conversation.size() + 4;
+    // Mostly ASCII, which folds to as many bytes: a little room for the rest.
+    search_.reserve(messages_.size(), bytes + bytes / 8);
+    for (qsizetype i = 0; i < messages_.size(); ++i)
+        writeSearchEntry(i);
+    return search_;
 }

@@ -12,6 +12,7 @@
 // every chain is remembered, so a whole pass over the list stays linear.
 
 #include "InboxRecords.h"
+#include "SearchIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -45,8 +46,8 @@ public:
     // The same with a store prepared elsewhere (see `prepare`): its messages and its index are taken
     // over, and `prepared` is left with what this store held, to be released wherever that costs least.
     bool replace(MessageStore& prepared);
-    // Builds the thread index and the facts now rather than on first use: on the thread that made the
-    // messages, before the store is handed over.
+    // Builds the thread index, the facts and the search index (for the default locale's rules) now
+    // rather than on first use: on the thread that made the messages, before the store is handed over.
     void prepare() const;
     // Changes the first message with that id; `change` answers whether it changed anything. A change
     // may touch what threads read, so the index is rebuilt on next use. Answers whether it changed.
@@ -90,6 +91,10 @@ public:
     qint64 categoryNumber(const QString& category) const;
     const QString& categoryText(quint32 number) const;
     qsizetype categoryCount() const;
+
+    // ---- Search index: every message's sender, subject, body and conversation, folded ----
+    // Entry i is the message at position i. Built for `rules` if it was built for others or not yet.
+    const SearchIndex& searchIndex(SearchFolding::Rules rules) const;
 
 private:
     struct FactIndex {
@@ -135,4 +140,7 @@ private:
     mutable bool contentsBuilt_ = false;
     mutable std::vector<quint64> contents_;
     mutable ThreadIndex index_;
+    mutable bool searchBuilt_ = false;
+    mutable SearchIndex search_;
+    void writeSearchEntry(qsizetype position) const;
 };

@@ -9,6 +9,7 @@
 #include <bitset>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #if defined(__SSE2__)
@@ -256,4 +257,91 @@ bool SearchFolding::containsUtf8(QByteArrayView utf8, QStringView foldedQuery, R
         }
     }
     return contains(QString::fromUtf8(utf8), foldedQuery, rules);
+}
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8, a unit that is half of no pair as U+FFFD.
+void appendUtf16AsUtf8(std::string& out, QStringView text) {
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (!QChar::isSurrogate(c)) {
+            appendUtf8(out, c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, p[i + 1]));
+            ++i;
+        } else {
+            appendUtf8(out, QChar::ReplacementCharacter);
+        }
+    }
+}
+
+// Folds the leading run of ASCII that stays ASCII when folded (all of ASCII but the Turkic "I") straight
+// into `out`; answers how many units it took.
+template <class Unit>
+qsizetype appendFoldedAscii(std::string& out, const Unit* p, qsizetype n, Rules rules) {
+    const size_t start = out.size();
+    out.resize(start + size_t(n));
+    char* const w = out.data() + start;
+    const bool turkic = rules == Rules::turkic;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Unit>>(p[i]);
+        if (c >= 0x80 || (turkic && c == u'I'))
+            break;
+        w[i] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
+    }
+    out.resize(start + size_t(i));
+    return i;
+}
+
+} // namespace
+
+void SearchFolding::appendFoldedUtf8(std::string& out, QStringView text, Rules rules) {
+    const FoldTable& table = foldTable(rules);
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = appendFoldedAscii(out, p, n, rules); i < n; ++i) {
+        const char16_t c = p[i];
+        if (QChar::isSurrogate(c) || table.fullOnly[c]) {
+            // Folding goes character by character, so the rest can be folded on its own.
+            appendUtf16AsUtf8(out, fold(text.sliced(i), rules));
+            return;
+        }
+        appendUtf8(out, table.folded[c]);
+    }
+}
+
+void SearchFolding::appendFoldedUtf8(std::string& out, QByteArrayView utf8, Rules rules) {
+    const FoldTable& table = foldTable(rules);
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    for (qsizetype i = appendFoldedAscii(out, utf8.data(), n, rules); i < n; ++i) {
+        if (p[i] >= 0x80) {
+            // An ASCII byte always ends a sequence: the rest decodes as it would within the whole.
+            appendFoldedUtf8(out, QString::fromUtf8(utf8.sliced(i)), rules);
+            return;
+        }
+        appendUtf8(out, table.folded[p[i]]);
+    }
 }

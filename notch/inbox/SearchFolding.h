@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringView>
+#include <string>
 
 // Case-insensitive matching for the inbox search, by full Unicode case folding: "STRASSE" finds
 // "Straße", "ǅ" finds "dž", "ﬁ" finds "fi". Pure functions of their arguments; the locale only
@@ -28,5 +29,11 @@ bool contains(QStringView text, QStringView foldedQuery, Rules rules);
 // The same for a text held as UTF-8. Plain ASCII is searched where it lies; any other text is
 // converted first, so the answer is always the one `contains` gives for the converted text.
 bool containsUtf8(QByteArrayView utf8, QStringView foldedQuery, Rules rules);
+
+// Appends `fold(text, rules)` to `out` as UTF-8; a lone surrogate becomes U+FFFD. Plain ASCII is folded
+// through a table, and only a text holding a character with a longer folding is folded in full.
+void appendFoldedUtf8(std::string& out, QStringView text, Rules rules);
+// The same for a text held as UTF-8: the answer is that for `QString::fromUtf8(utf8)`.
+void appendFoldedUtf8(std::string& out, QByteArrayView utf8, Rules rules);
 
 } // namespace SearchFolding

@@ -358,11 +358,39 @@ private slots:
         };
         const auto rowsOf = [](const MessageListModel& model) { return model.rows(); };
 
+        // A message of a card's conversation, most often; any message otherwise.
+        const auto nearACard = [&] {
+            qsizetype at = random.bounded(int(messages.size()));
+            if (inbox.visibleModel()->rowCount() > 0 && random.bounded(4) != 0) {
+                const Message shown = inbox.visibleModel()->at(random.bounded(inbox.visibleModel()->rowCount()));
+                std::vector<qsizetype> sameConversation;
+                for (qsizetype i = 0; i < messages.size(); ++i) {
+                    if (messages[i].conversationId == shown.conversationID &&
+                        messages[i].scopeId == shown.scope.rawValue)
+                        sameConversation.push_back(i);
+                }
+                if (!sameConversation.empty())
+                    at = sameConversation[size_t(random.bounded(int(sameConversation.size())))];
+            }
+            return at;
+        };
+
         QString query;
         for (int step = 0; step < 400; ++step) {
-            const int op = random.bounded(10);
+            const int op = random.bounded(11);
             QString what;
-            if (op == 0 || (op == 1 && messages.size() < 5)) {
+            if (op == 10) {
+                // Focused elsewhere: the service's next snapshot focuses a message the user did not,
+                // often a later member of a thread, so that the card acts on a message it does not show.
+                LiveSnapshot next = sameState();
+                LiveMessage& m = next.messages[nearACard()];
+                if (!m.focused) {
+                    m.focused = true;
+                    m.focusIndex = inbox.focusOrder().size();
+                }
+                inbox.apply(next);
+                what = QStringLiteral("focused elsewhere");
+            } else if (op == 0 || (op == 1 && messages.size() < 5)) {
                 messages.insert(random.bounded(int(messages.size()) + 1), newMessage());
                 inbox.apply(sameState());
                 what = QStringLiteral("arrival");
@@ -371,10 +399,33 @@ private slots:
                 inbox.apply(sameState());
                 what = QStringLiteral("leaving");
             } else if (op == 2) {
-                LiveMessage& m = messages[random.bounded(int(messages.size()))];
-                m.subject = words[random.bounded(int(words.size()))];
+                // A record changes under the cards: most often one a card shows, or another message of
+                // that card's conversation (its thread's latest member or focus target, say).
+                const qsizetype at = nearACard();
+                LiveMessage& m = messages[at];
+                const QString word = words[random.bounded(int(words.size()))];
+                switch (random.bounded(4)) {
+                case 0:
+                    m.subject = word;
+                    what = QStringLiteral("changed subject");
+                    break;
+                case 1:
+                    m.body = word + QStringLiteral(" (edited)");
+                    what = QStringLiteral("changed body");
+                    break;
+                case 2: {
+                    // Same initials, so that only the name itself tells the new record from the old.
+                    const QStringList senders{"Tomas Reed", "Tessa Rowe", "Theo Ruiz"};
+                    m.sender = senders[random.bounded(int(senders.size()))];
+                    what = QStringLiteral("changed sender");
+                    break;
+                }
+                default:
+                    m.categories = {QStringLiteral("label-%1").arg(random.bounded(3))};
+                    what = QStringLiteral("changed label");
+                    break;
+                }
                 inbox.apply(sameState());
-                what = QStringLiteral("changed subject");
             } else if (op == 3 && inbox.visibleModel()->rowCount() > 0) {
                 inbox.select(inbox.visibleModel()->at(random.bounded(inbox.visibleModel()->rowCount())));
                 what = QStringLiteral("read mark");

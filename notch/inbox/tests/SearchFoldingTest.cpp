@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "SearchFolding.h"
+#include "SearchIndex.h"
 
 #include <QTest>
+#include <array>
 #include <random>
 
 using SearchFolding::Rules;
@@ -106,6 +108,101 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("\"%1\" in UTF-8 \"%2\"").arg(query, text)));
             }
         }
+    }
+
+    void indexAgreesWithTheMatcher() {
+        // Entries of three fields (the second held as UTF-8), some written twice, searched through
+        // random runs of candidates: every answer is the matcher's, field by field. Texts hold what the
+        // index's UTF-8 cannot tell apart (a zero, U+FFFD, halves of surrogate pairs); a query holding
+        // one of those gets no answer, so that the caller searches the texts themselves.
+        const QList<QString> alphabet = {"a", "A", "s", "S", "i", "I", " ", "ß", "ẞ", "ı", "İ", "ﬁ", "é", "😀",
+                                         "\U00010400", QString(QChar(0)), QString(QChar(0xFFFD)),
+                                         QString(QChar(0xD83D)), QString(QChar(0xDE00))};
+        std::mt19937 random(12);
+        std::uniform_int_distribution<int> pick(0, int(alphabet.size()) - 1), pickAscii(0, 6), percent(0, 99);
+        const auto randomText = [&](int length) {
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += alphabet[percent(random) < 70 ? pickAscii(random) : pick(random)];
+            return text;
+        };
+        const auto unclear = [](const QString& query) {
+            for (qsizetype i = 0; i < query.size(); ++i) {
+                const QChar c = query[i];
+                if (c.unicode() == 0 || c == QChar::ReplacementCharacter)
+                    return true;
+                if (c.isHighSurrogate() && i + 1 < query.size() && query[i + 1].isLowSurrogate())
+                    ++i;
+                else if (c.isSurrogate())
+                    return true;
+            }
+            return false;
+        };
+        for (const Rules rules : {Rules::standard, Rules::turkic}) {
+            SearchIndex index(rules);
+            std::vector<std::array<QString, 3>> entries;
+            const auto write = [&](qsizetype at) {
+                std::array<QString, 3> fields;
+                for (QString& field : fields)
+                    field = randomText(std::uniform_int_distribution<int>(0, 24)(random));
+                index.startEntry(at);
+                index.addField(fields[0]);
+                index.addUtf8Field(fields[1].toUtf8());
+                index.addField(fields[2]);
+                if (at == qsizetype(entries.size()))
+                    entries.push_back(fields);
+                else
+                    entries[size_t(at)] = fields;
+            };
+            for (int i = 0; i < 300; ++i)
+                write(i);
+            for (int i = 0; i < 60; ++i)
+                write(std::uniform_int_distribution<int>(0, 299)(random));
+            QVERIFY(index.released() > 0);
+
+            for (int round = 0; round < 2000; ++round) {
+                const QString query = SearchFolding::fold(randomText(1 + round % 4), rules);
+                std::vector<qsizetype> candidates;
+                for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+                    if (round % 2 == 0 || percent(random) < 60)
+                        candidates.push_back(i);
+                }
+                const std::optional<std::vector<qsizetype>> found = index.find(candidates, query);
+                if (unclear(query)) {
+                    QVERIFY2(!found, qPrintable(query));
+                    continue;
+                }
+                QVERIFY2(found, qPrintable(query));
+                std::vector<qsizetype> expected;
+                for (const qsizetype i : candidates) {
+                    const auto& f = entries[size_t(i)];
+                    // The UTF-8 field is what a message body is: what it reads back as is searched.
+                    if (SearchFolding::contains(f[0], query, rules) ||
+                        SearchFolding::contains(QString::fromUtf8(f[1].toUtf8()), query, rules) ||
+                        SearchFolding::contains(f[2], query, rules))
+                        expected.push_back(i);
+                }
+                if (*found != expected)
+                    QFAIL(qPrintable(QStringLiteral("\"%1\": %2 entries found, %3 expected")
+                                         .arg(query)
+                                         .arg(found->size())
+                                         .arg(expected.size())));
+            }
+        }
+    }
+
+    void indexKeepsFieldsApart() {
+        SearchIndex index;
+        index.startEntry(0);
+        index.addField(u"Friday la");
+        index.addUtf8Field("unch notes");
+        index.startEntry(1);
+        index.addField(u"launch");
+        using Hits = std::vector<qsizetype>;
+        QCOMPARE(index.find({0, 1}, u"launch"), std::optional<Hits>(Hits{1}));
+        // Nor from one entry into the next.
+        QCOMPARE(index.find({0, 1}, u"noteslaunch"), std::optional<Hits>(Hits{}));
+        QCOMPARE(index.find({1}, u""), std::optional<Hits>(Hits{1}));
     }
 
     void folds_data() {
