@@ -10,6 +10,7 @@
 #include "BenchTiming.h"
 #include "Inbox.h"
 #include "LiveRecords.h"
+#include "SearchFolding.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -153,6 +154,15 @@ int main(int argc, char** argv) {
         const LiveSnapshot big = snapshotOf(1, 100'000);
         Inbox inbox(true);
         inbox.apply(big);
+        // In the app the snapshot connection's thread prepares the store (thread index, facts, digests,
+        // search index) before the main thread takes it over; here that is timed on its own.
+        const double prepare = millis([&] { inbox.store().prepare(); });
+        // The search index's share: built again for the other rules, then for the locale's.
+        const auto rules = SearchFolding::rulesFor(QLocale());
+        const auto other = rules == SearchFolding::Rules::standard ? SearchFolding::Rules::turkic
+                                                                   : SearchFolding::Rules::standard;
+        sink = sink + inbox.store().searchIndex(other).bytes();
+        const double indexing = millis([&] { sink = sink + inbox.store().searchIndex(rules).bytes(); });
         const QStringList typed{QStringLiteral("s"), QStringLiteral("su"), QStringLiteral("sub"),
                                 QStringLiteral("subj"), QStringLiteral("subject of message 9"),
                                 QStringLiteral("subject of message 99"), QStringLiteral("subject of message 999"),
@@ -160,7 +170,8 @@ int main(int argc, char** argv) {
         std::vector<Figure> figures{{"search keystroke (median over the typing)", {}, {}}};
         std::vector<std::vector<double>> perKey(size_t(typed.size()));
         std::vector<double> bare;
-        for (int round = 0; round < 5; ++round) {
+        const int typings = qEnvironmentVariableIntValue("BENCH_TYPINGS") > 0 ? qEnvironmentVariableIntValue("BENCH_TYPINGS") : 5;
+        for (int round = 0; round < typings; ++round) {
             const double b = barePass(inbox);
             for (qsizetype k = 0; k < typed.size(); ++k) {
                 const double t = millis([&] { inbox.filters().setQuery(typed[k]); });
@@ -172,6 +183,9 @@ int main(int argc, char** argv) {
         }
         std::printf("  100,000 messages, typing \"subject of message 999\" and back (%d rows at the end)\n",
                     inbox.visibleModel()->rowCount());
+        std::printf("    preparing the store (the snapshot thread's share in the app): %.1f ms, of which the search "
+                    "index %.1f ms (%.1f MB)\n",
+                    prepare, indexing, double(inbox.store().searchIndex(rules).bytes()) / 1e6);
         print(figures, median(bare), "each < 16 ms");
         std::printf("    each keystroke (median of 5):");
         for (qsizetype k = 0; k < typed.size(); ++k)
