@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         const double bn = millis([&] { bare.apply(next); });
 
         Inbox inbox(true);
-        inbox.setTopInset(24);
-        inbox.setNotchWidth(140);
+        inbox.view().setTopInset(24);
+        inbox.view().setNotchWidth(140);
         inbox.open();
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/"));

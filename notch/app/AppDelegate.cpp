@@ -92,19 +92,19 @@ void AppDelegate::launch() {
 
     // The root view's selection handler: a draft and a reply status belong to the message they were for.
     connect(m_inbox.get(), &Inbox::selectedIDChanged, this, [this] {
-        m_inbox->setDirectDraft(QString());
-        m_inbox->setReplyStatus(std::nullopt);
+        m_inbox->replies().setDirectDraft(QString());
+        m_inbox->replies().setReplyStatus(std::nullopt);
     });
 
-    connect(m_inbox.get(), &Inbox::expandedChanged, this, &AppDelegate::scheduleHoverRefresh);
+    connect(&m_inbox->view(), &NotchViewState::expandedChanged, this, &AppDelegate::scheduleHoverRefresh);
     // A compositing manager may come or go while the app runs; opening and closing are rare enough to
     // ask the display each time.
-    connect(m_inbox.get(), &Inbox::expandedChanged, this, [this] {
+    connect(&m_inbox->view(), &NotchViewState::expandedChanged, this, [this] {
         if (!m_panel)
             return;
         m_panel->setCompositing(X11Desktop::compositingActive());
         // Collapsed, the notch never holds the keyboard (a click into the open notch gives it).
-        if (!m_inbox->expanded())
+        if (!m_inbox->view().expanded())
             m_panel->setKeyboardWanted(false);
     });
 
@@ -127,7 +127,7 @@ void AppDelegate::launch() {
             m_inbox->setMessages(messages);
             m_inbox->select(sample);
         }
-        m_inbox->setPinned(true);
+        m_inbox->view().setPinned(true);
         m_inbox->open();
         m_demoArrival.start(m_options.demoArrivalDelay);
     }
@@ -220,16 +220,16 @@ void AppDelegate::positionPanel() {
     qCDebug(lcApp).nospace().noquote()
         << "panel on screen " << placement->screen << " at " << placement->origin << ", notch "
         << placement->hasNotch << ", top inset " << placement->topInset;
-    m_inbox->setHasNotch(placement->hasNotch);
-    m_inbox->setTopInset(placement->topInset);
-    m_inbox->setNotchWidth(placement->notchWidth);
+    m_inbox->view().setHasNotch(placement->hasNotch);
+    m_inbox->view().setTopInset(placement->topInset);
+    m_inbox->view().setNotchWidth(placement->notchWidth);
     m_geometry->setAvailableHeight(placement->availableHeight);
     m_presentedSize = m_geometry->presentedSize();
     if (m_panel->screen() != qscreens[placement->screen])
         m_panel->setScreen(qscreens[placement->screen]);
     m_panel->placeAt(
         QPoint(int(std::lround(placement->origin.x())), int(std::lround(placement->origin.y()))));
-    m_panel->followSurface(m_presentedSize, m_inbox->expanded(), m_inbox->hasNotch());
+    m_panel->followSurface(m_presentedSize, m_inbox->view().expanded(), m_inbox->view().hasNotch());
     scheduleHoverRefresh();
 }
 
@@ -244,14 +244,14 @@ bool AppDelegate::pointerInsidePresentedSurface(std::optional<QPointF> point) co
             return false;
     }
     return HoverIntent::pointerInside(point.value_or(cursor()), m_panel->presentedRect(m_presentedSize),
-                                      m_inbox->expanded());
+                                      m_inbox->view().expanded());
 }
 
 void AppDelegate::onPresentedSizeChange(QSizeF size) {
     m_presentedSize = size;
     if (!m_panel)
         return;
-    m_panel->followSurface(size, m_inbox->expanded(), m_inbox->hasNotch());
+    m_panel->followSurface(size, m_inbox->view().expanded(), m_inbox->view().hasNotch());
     if (!m_menuTracking)
         m_panel->setClickThrough(!pointerInsidePresentedSurface());
     scheduleHoverRefresh();
@@ -281,11 +281,11 @@ void AppDelegate::updateHover(std::optional<QPointF> point) {
     const bool inside = pointerInsidePresentedSurface(point);
     m_panel->setClickThrough(!inside);
     auto flags = [this] {
-        return HoverIntent::Flags{m_inbox->expanded(), m_inbox->pinned(), m_inbox->arrival()};
+        return HoverIntent::Flags{m_inbox->view().expanded(), m_inbox->view().pinned(), m_inbox->arrival()};
     };
     const HoverIntent::Actions actions = m_hoverIntent.step(inside, flags(), t);
     if (actions.expand)
-        m_inbox->setExpanded(true);
+        m_inbox->view().setExpanded(true);
     if (actions.close)
         m_inbox->close();
     if (const auto delay = m_hoverIntent.nextTimer(flags(), t))
@@ -302,7 +302,7 @@ void AppDelegate::dismissOnOutsideClick(int button, std::optional<QPointF> point
         closeViewMenus();
         return;
     }
-    if (m_menuTracking || !m_inbox->expanded() || !m_panel || m_terminated)
+    if (m_menuTracking || !m_inbox->view().expanded() || !m_panel || m_terminated)
         return;
     if (m_panel->presentedRect(m_presentedSize).contains(location))
         return;
@@ -322,7 +322,7 @@ void AppDelegate::focusLost() {
         this,
         [self] {
             if (!self || QGuiApplication::focusWindow() || !self->m_panel || self->m_terminated ||
-                self->m_menuTracking || !self->m_inbox->expanded())
+                self->m_menuTracking || !self->m_inbox->view().expanded())
                 return;
             if (self->m_inbox->closeFromOutsideClick(1)) {
                 self->m_panel->resignKey();
@@ -363,7 +363,7 @@ void AppDelegate::menuEnded() {
 
 void AppDelegate::openInbox(bool fromKeyboard) {
     auto openNow = [this] {
-        m_inbox->setPinned(true);
+        m_inbox->view().setPinned(true);
         m_inbox->open();
         if (m_panel)
             m_panel->makeKey();
@@ -406,7 +406,8 @@ int AppDelegate::showAlert(const QuitRules::Alert& alert) {
 }
 
 bool AppDelegate::shouldTerminate() {
-    return QuitRules::shouldTerminate(m_inbox->hasUnsentDrafts(), m_inbox->hasSendingReplies(),
+    return QuitRules::shouldTerminate(m_inbox->replies().hasUnsentDrafts(),
+                                      m_inbox->replies().hasSendingReplies(),
                                       [this](const QuitRules::Alert& alert) { return showAlert(alert); });
 }
 
@@ -422,7 +423,8 @@ bool AppDelegate::quit() {
 }
 
 void AppDelegate::commitData(QSessionManager& manager) {
-    const auto decision = QuitRules::decide(m_inbox->hasUnsentDrafts(), m_inbox->hasSendingReplies());
+    const auto decision =
+        QuitRules::decide(m_inbox->replies().hasUnsentDrafts(), m_inbox->replies().hasSendingReplies());
     if (decision == QuitRules::Decision::terminateNow)
         return;
     // Without leave to ask, nothing unsent is thrown away: the logout is refused.

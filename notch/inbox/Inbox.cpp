@@ -45,14 +45,6 @@ Inbox::Inbox(bool live, QObject* parent)
     connect(&arrivals_, &ArrivalTracker::latestIDChanged, this, &Inbox::latestArrivalIDChanged);
     connect(&arrivals_, &ArrivalTracker::litChanged, this, &Inbox::arrivalChanged);
     connect(&arrivals_, &ArrivalTracker::arrived, this, &Inbox::arrived);
-    connect(&view_, &NotchViewState::expandedChanged, this, &Inbox::expandedChanged);
-    connect(&view_, &NotchViewState::pinnedChanged, this, &Inbox::pinnedChanged);
-    connect(&view_, &NotchViewState::focusHoldsOpenChanged, this, &Inbox::focusHoldsOpenChanged);
-    connect(&view_, &NotchViewState::readerTuckedChanged, this, &Inbox::readerTuckedChanged);
-    connect(&view_, &NotchViewState::geometryProfileChanged, this, &Inbox::geometryProfileChanged);
-    connect(&view_, &NotchViewState::notchWidthChanged, this, &Inbox::notchWidthChanged);
-    connect(&view_, &NotchViewState::topInsetChanged, this, &Inbox::topInsetChanged);
-    connect(&view_, &NotchViewState::hasNotchChanged, this, &Inbox::hasNotchChanged);
     urlOpener_ = openWithDesktop;
     for (QObject* model :
          std::initializer_list<QObject*>{&visibleModel_, &focusedModel_, &scopeModel_, &labelModel_,
@@ -60,11 +52,8 @@ Inbox::Inbox(bool live, QObject* parent)
         model->setParent(this);
     filters_.setParent(this);
     catalogue_.setParent(this);
-    connect(&outbox_, &ReplyOutbox::directDraftChanged, this, &Inbox::directDraftChanged);
-    connect(&outbox_, &ReplyOutbox::replyDraftsChanged, this, &Inbox::replyDraftsChanged);
-    connect(&outbox_, &ReplyOutbox::pendingRepliesChanged, this, &Inbox::pendingRepliesChanged);
-    connect(&outbox_, &ReplyOutbox::replyStatusChanged, this, &Inbox::replyStatusChanged);
-    connect(&outbox_, &ReplyOutbox::draftsChanged, this, &Inbox::draftsChanged);
+    view_.setParent(this);
+    outbox_.setParent(this);
     connect(&outbox_, &ReplyOutbox::rowsChanged, this, &Inbox::listTouched);
     connect(&filters_, &InboxFilters::changed, this, &Inbox::listTouched);
     connect(&catalogue_, &ScopeCatalogue::changed, this, &Inbox::listTouched);
@@ -155,26 +144,6 @@ void Inbox::setActionError(std::optional<QString> error) {
     emit actionErrorChanged();
 }
 
-void Inbox::setDirectDraft(const QString& draft) {
-    outbox_.setDirectDraft(draft);
-}
-
-void Inbox::setReplyDrafts(QHash<QString, QString> drafts) {
-    outbox_.setReplyDrafts(std::move(drafts));
-}
-
-void Inbox::setPendingReplies(QList<PendingReply> replies) {
-    outbox_.setPendingReplies(std::move(replies));
-}
-
-void Inbox::setReplyIdentities(QHash<QString, QUuid> identities) {
-    outbox_.setReplyIdentities(std::move(identities));
-}
-
-void Inbox::setReplyStatus(std::optional<QString> status) {
-    outbox_.setReplyStatus(std::move(status));
-}
-
 void Inbox::setLoading(bool loading) {
     if (loading_ == loading)
         return;
@@ -201,14 +170,6 @@ void Inbox::setServiceOrigin(std::optional<QString> origin) {
 }
 
 // ---- Threads and replies as the reader shows them ---------------------------------------------
-
-bool Inbox::hasUnsentDrafts() const {
-    return outbox_.hasUnsentDrafts();
-}
-
-bool Inbox::hasSendingReplies() const {
-    return outbox_.hasSendingReplies();
-}
 
 QList<ConversationReply> Inbox::replyRows(const Message& message, bool excludingRoot) const {
     QList<Message> shownMembers = members(message);
@@ -255,8 +216,8 @@ void Inbox::select(const Message& message) {
     // Marked read before it is selected: the reader is then measured once, for the message as it stays.
     source_->markRead(message);
     setSelectedID(message.id);
-    setReaderTucked(canResizeReader() && focusedIDs_.contains(message.id));
-    setPinned(true);
+    view_.setReaderTucked(canResizeReader() && focusedIDs_.contains(message.id));
+    view_.setPinned(true);
     open();
 }
 
@@ -267,16 +228,16 @@ void Inbox::switchScope(const InboxScope& scope) {
 }
 
 void Inbox::open() {
-    setExpanded(true);
+    view_.setExpanded(true);
     emit opened();
 }
 
 void Inbox::close() {
     const Batch batch(*this);
-    setFocusHoldsOpen(false);
-    setPinned(false);
+    view_.setFocusHoldsOpen(false);
+    view_.setPinned(false);
     setSelectedID(std::nullopt);
-    setExpanded(false);
+    view_.setExpanded(false);
 }
 
 bool Inbox::closeFromOutsideClick(int clickCount) {
@@ -321,7 +282,7 @@ void Inbox::toggleFocus(const Message& message) {
         return;
     const bool focused = focusedIDs_.contains(stored->id);
     if (!focused && canResizeReader())
-        setReaderTucked(true);
+        view_.setReaderTucked(true);
     source_->toggleFocus(*stored, focused);
 }
 
@@ -387,7 +348,7 @@ bool Inbox::canResizeReader() const {
 
 void Inbox::toggleReaderSize() {
     if (canResizeReader())
-        setReaderTucked(!view_.readerTucked());
+        view_.setReaderTucked(!view_.readerTucked());
 }
 
 void Inbox::setUrlOpener(UrlOpener opener) {
@@ -467,14 +428,6 @@ int Inbox::unreadCountIn(const QString& scope) const {
     return unreadCount(InboxScope(scope));
 }
 
-QString Inbox::replyDraft(const QString& threadKey) const {
-    return outbox_.replyDraft(threadKey);
-}
-
-void Inbox::setReplyDraft(const QString& threadKey, const QString& text) {
-    outbox_.setReplyDraft(threadKey, text);
-}
-
 void Inbox::select(const QVariant& value) {
     if (const auto found = resolve(value))
         select(*found);
@@ -534,30 +487,11 @@ void Inbox::setSelectedIDText(const QString& id) {
         setSelectedID(parsed);
 }
 
-void Inbox::setGeometryProfileName(const QString& name) {
-    if (const auto profile = motionProfileFromName(name))
-        setGeometryProfile(*profile);
-}
-
 QStringList Inbox::focusOrderTexts() const {
     QStringList ids;
     for (const QUuid& id : focusOrder_)
         ids.append(uuidString(id));
     return ids;
-}
-
-QVariantMap Inbox::replyDraftValues() const {
-    QVariantMap drafts;
-    for (auto it = outbox_.replyDrafts().cbegin(); it != outbox_.replyDrafts().cend(); ++it)
-        drafts.insert(it.key(), it.value());
-    return drafts;
-}
-
-QVariantList Inbox::pendingReplyValues() const {
-    QVariantList replies;
-    for (const PendingReply& reply : outbox_.pendingReplies())
-        replies.append(QVariant::fromValue(reply));
-    return replies;
 }
 
 QVariant Inbox::selectedValue() const {

@@ -6,20 +6,19 @@
 // The one observable model of the notch. Every view reads it; every write of an observable value emits
 // its NOTIFY signal only when the value really changes. All state lives on the main thread.
 //
-// It is the one object QML needs, over parts with one concern each: the messages and their thread index
-// (`MessageStore`), the read/focus change queue (`ChangeQueue`), the reply outbox (`ReplyOutbox`),
-// arrivals (`ArrivalTracker`), what narrows the list (`InboxFilters`, `filters` in QML), the scopes with
-// their names and label colours (`ScopeCatalogue`, `catalogue` in QML), how the notch is shown
-// (`NotchViewState`), and one source, the demo data or the live link. It keeps the selection and the rules
-// that join the parts.
+// It is the one object QML needs, over parts with one concern each, which QML reads as the inbox's
+// constant properties: the messages and their thread index (`MessageStore`), the read/focus change queue
+// (`ChangeQueue`), the reply outbox (`ReplyOutbox`, `replies`), arrivals (`ArrivalTracker`), what narrows
+// the list (`InboxFilters`, `filters`), the scopes with their names and label colours (`ScopeCatalogue`,
+// `catalogue`), how the notch is shown (`NotchViewState`, `view`), and one source, the demo data or the
+// live link. It keeps the selection and the rules that join the parts.
 //
 // From QML: records come as gadgets (`msg.sender`, `msg.color.hex`), ids as upper-case UUID texts,
-// enumerations as their texts (geometryProfile "instant"/"entrance"/"morph"; the filters' own texts are
-// described in InboxFilters.h). Commands that take a message accept the
-// message value or its id text. The lists the views show (`visible`, `focusedMessages`, `sortedScopes`,
-// `labels`, `readerRows`, `conversationRows`) are list models that signal only the rows that changed, so
-// a view keeps its place through live updates. Changes made by one command reach the models and the
-// counts once, when the command ends.
+// enumerations as their texts (each part says which). Commands that take a message accept the message
+// value or its id text. The lists the views show (`visible`, `focusedMessages`, `sortedScopes`, `labels`,
+// `readerRows`, `conversationRows`) are list models that signal only the rows that changed, so a view
+// keeps its place through live updates. Changes made by one command reach the models and the counts
+// once, when the command ends.
 
 #include "InboxListModels.h"
 #include "InboxRecords.h"
@@ -74,28 +73,19 @@ class Inbox : public QObject {
     // ---- Navigation and list state ----
     Q_PROPERTY(bool live READ live CONSTANT)
     Q_PROPERTY(QVariantList messages READ messageValues NOTIFY messagesChanged)
-    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
-    Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
-    Q_PROPERTY(bool focusHoldsOpen READ focusHoldsOpen WRITE setFocusHoldsOpen NOTIFY focusHoldsOpenChanged)
+    // How the notch is shown: open, held, tucked, the next motion, the screen's notch.
+    Q_PROPERTY(NotchViewState* view READ viewObject CONSTANT)
     Q_PROPERTY(QString selectedID READ selectedIDText WRITE setSelectedIDText NOTIFY selectedIDChanged)
-    Q_PROPERTY(bool readerTucked READ readerTucked WRITE setReaderTucked NOTIFY readerTuckedChanged)
-    Q_PROPERTY(QString geometryProfile READ geometryProfileName WRITE setGeometryProfileName NOTIFY
-                   geometryProfileChanged)
     // The filter, scope, search, label and kind; the scope is written through switchScope.
     Q_PROPERTY(InboxFilters* filters READ filtersObject CONSTANT)
     Q_PROPERTY(QStringList focusOrder READ focusOrderTexts NOTIFY focusChanged)
     // The scopes with their names and label colours.
     Q_PROPERTY(ScopeCatalogue* catalogue READ catalogueObject CONSTANT)
-    Q_PROPERTY(double notchWidth READ notchWidth WRITE setNotchWidth NOTIFY notchWidthChanged)
-    Q_PROPERTY(double topInset READ topInset WRITE setTopInset NOTIFY topInsetChanged)
-    Q_PROPERTY(bool hasNotch READ hasNotch WRITE setHasNotch NOTIFY hasNotchChanged)
 
     // ---- Read/focus queue, replies, refresh and arrivals ----
     Q_PROPERTY(QString actionError READ actionErrorText NOTIFY actionErrorChanged)
-    Q_PROPERTY(QString directDraft READ directDraft WRITE setDirectDraft NOTIFY directDraftChanged)
-    Q_PROPERTY(QVariantMap replyDrafts READ replyDraftValues NOTIFY replyDraftsChanged)
-    Q_PROPERTY(QVariantList pendingReplies READ pendingReplyValues NOTIFY pendingRepliesChanged)
-    Q_PROPERTY(QString replyStatus READ replyStatusText NOTIFY replyStatusChanged)
+    // Drafts, replies being sent and the reply status.
+    Q_PROPERTY(ReplyOutbox* replies READ repliesObject CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString connectionError READ connectionErrorText NOTIFY connectionErrorChanged)
     Q_PROPERTY(QString latestArrivalID READ latestArrivalIDText NOTIFY latestArrivalIDChanged)
@@ -119,8 +109,6 @@ class Inbox : public QObject {
     Q_PROPERTY(QString scopeName READ scopeName NOTIFY countsChanged)
     Q_PROPERTY(QVariant selected READ selectedValue NOTIFY selectedChanged) // null when none
     Q_PROPERTY(QString selectedThreadKey READ selectedThreadKey NOTIFY selectedThreadKeyChanged)
-    Q_PROPERTY(bool hasUnsentDrafts READ hasUnsentDrafts NOTIFY draftsChanged)
-    Q_PROPERTY(bool hasSendingReplies READ hasSendingReplies NOTIFY pendingRepliesChanged)
     Q_PROPERTY(bool canResizeReader READ canResizeReader NOTIFY canResizeReaderChanged)
 
     // Shared constant texts, for views.
@@ -173,25 +161,9 @@ public:
     // Every write empties the reader-size cache and the thread caches.
     void setMessages(QList<Message> messages);
 
-    // How the notch is shown; the properties below forward to it for the views.
+    // How the notch is shown.
     NotchViewState& view() { return view_; }
     const NotchViewState& view() const { return view_; }
-    bool expanded() const { return view_.expanded(); }
-    void setExpanded(bool expanded) { view_.setExpanded(expanded); }
-    bool pinned() const { return view_.pinned(); }
-    void setPinned(bool pinned) { view_.setPinned(pinned); }
-    bool focusHoldsOpen() const { return view_.focusHoldsOpen(); }
-    void setFocusHoldsOpen(bool holds) { view_.setFocusHoldsOpen(holds); }
-    bool readerTucked() const { return view_.readerTucked(); }
-    void setReaderTucked(bool tucked) { view_.setReaderTucked(tucked); }
-    NotchMotionProfile geometryProfile() const { return view_.geometryProfile(); }
-    void setGeometryProfile(NotchMotionProfile profile) { view_.setGeometryProfile(profile); }
-    double notchWidth() const { return view_.notchWidth(); }
-    void setNotchWidth(double width) { view_.setNotchWidth(width); }
-    double topInset() const { return view_.topInset(); }
-    void setTopInset(double inset) { view_.setTopInset(inset); }
-    bool hasNotch() const { return view_.hasNotch(); }
-    void setHasNotch(bool hasNotch) { view_.setHasNotch(hasNotch); }
 
     // The selection stays here, with the messages: it clears when its message leaves, and opening a
     // message marks it read.
@@ -209,16 +181,9 @@ public:
     // ---- Read/focus queue, replies, refresh ----
     const std::optional<QString>& actionError() const { return actionError_; }
     void setActionError(std::optional<QString> error);
-    const QString& directDraft() const { return outbox_.directDraft(); }
-    void setDirectDraft(const QString& draft);
-    const QHash<QString, QString>& replyDrafts() const { return outbox_.replyDrafts(); }
-    void setReplyDrafts(QHash<QString, QString> drafts);
-    const QList<PendingReply>& pendingReplies() const { return outbox_.pendingReplies(); }
-    void setPendingReplies(QList<PendingReply> replies);
-    const QHash<QString, QUuid>& replyIdentities() const { return outbox_.replyIdentities(); }
-    void setReplyIdentities(QHash<QString, QUuid> identities);
-    const std::optional<QString>& replyStatus() const { return outbox_.replyStatus(); }
-    void setReplyStatus(std::optional<QString> status);
+    // Drafts, pending replies, reply identities and the reply status; its writes reach the reply rows.
+    ReplyOutbox& replies() { return outbox_; }
+    const ReplyOutbox& replies() const { return outbox_; }
     bool loading() const { return loading_; }
     void setLoading(bool loading);
     const std::optional<QString>& connectionError() const { return connectionError_; }
@@ -266,8 +231,6 @@ public:
     QStringList labels() const;
     std::optional<Message> selected() const;
     QList<Message> focusedMessages() const;
-    bool hasUnsentDrafts() const;
-    bool hasSendingReplies() const;
 
     QString threadKey(const Message& message) const { return store_.threadKey(message); }
     // Released members of the message's thread, oldest first (ties by id text). Cached per thread key
@@ -338,8 +301,6 @@ public:
     Q_INVOKABLE bool isFocused(const QVariant& message) const;
     Q_INVOKABLE QVariant message(const QVariant& id) const;
     Q_INVOKABLE int unreadCountIn(const QString& scope) const;
-    Q_INVOKABLE QString replyDraft(const QString& threadKey) const;
-    Q_INVOKABLE void setReplyDraft(const QString& threadKey, const QString& text);
     Q_INVOKABLE void select(const QVariant& message);
     Q_INVOKABLE void switchScope(const QString& scope);
     Q_INVOKABLE bool openWorkspace(const QVariant& message = QVariant());
@@ -353,15 +314,12 @@ public:
     QVariantList messageValues() const;
     QString selectedIDText() const;
     void setSelectedIDText(const QString& id);
-    QString geometryProfileName() const { return profileName(view_.geometryProfile()); }
-    void setGeometryProfileName(const QString& name);
+    NotchViewState* viewObject() { return &view_; }
+    ReplyOutbox* repliesObject() { return &outbox_; }
     InboxFilters* filtersObject() { return &filters_; }
     QStringList focusOrderTexts() const;
     ScopeCatalogue* catalogueObject() { return &catalogue_; }
     QString actionErrorText() const { return actionError_.value_or(QString()); }
-    QVariantMap replyDraftValues() const;
-    QVariantList pendingReplyValues() const;
-    QString replyStatusText() const { return outbox_.replyStatus().value_or(QString()); }
     QString connectionErrorText() const { return connectionError_.value_or(QString()); }
     QString latestArrivalIDText() const {
         return arrivals_.latestID() ? uuidString(*arrivals_.latestID()) : QString();
@@ -374,21 +332,9 @@ public:
 
 signals:
     void messagesChanged();
-    void expandedChanged();
-    void pinnedChanged();
-    void focusHoldsOpenChanged();
     void selectedIDChanged();
-    void readerTuckedChanged();
-    void geometryProfileChanged();
     void focusChanged();
-    void notchWidthChanged();
-    void topInsetChanged();
-    void hasNotchChanged();
     void actionErrorChanged();
-    void directDraftChanged();
-    void replyDraftsChanged();
-    void pendingRepliesChanged();
-    void replyStatusChanged();
     void loadingChanged();
     void connectionErrorChanged();
     void latestArrivalIDChanged();
@@ -409,8 +355,6 @@ signals:
     void canResizeReaderChanged();
     // `selected` may have changed (selection or messages).
     void selectedChanged();
-    // `hasUnsentDrafts` may have changed.
-    void draftsChanged();
 
 private:
     // Holds back the models and `listChanged` until the outermost command ends, so that one command

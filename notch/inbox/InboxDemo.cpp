@@ -314,8 +314,8 @@ void DemoSource::toggleFocus(const Message& message, bool focused) {
     }
     order.prepend(message.id);
     inbox_.setFocus(std::move(order));
-    inbox_.setFocusHoldsOpen(true);
-    inbox_.setPinned(true);
+    inbox_.view_.setFocusHoldsOpen(true);
+    inbox_.view_.setPinned(true);
     inbox_.open();
 }
 

@@ -439,8 +439,9 @@ void Inbox::syncModels() {
                                last.scopeNames != catalogue_.scopeNames();
     const bool colorsChanged = first || last.labelColors != catalogue_.labelColors();
     const bool selectionChanged = first || last.selected != selectedID_;
-    const bool repliesChanged = first || !last.pendingReplies.isSharedWith(pendingReplies()) ||
-                                last.replyIdentities != replyIdentities() || last.accountID != accountID_;
+    const bool repliesChanged = first || !last.pendingReplies.isSharedWith(outbox_.pendingReplies()) ||
+                                last.replyIdentities != outbox_.replyIdentities() ||
+                                last.accountID != accountID_;
     last.messages = store_.revision();
     last.reads = store_.readRevision();
     last.focusOrder = focusOrder_;
@@ -453,8 +454,8 @@ void Inbox::syncModels() {
     last.scopeNames = catalogue_.scopeNames();
     last.labelColors = catalogue_.labelColors();
     last.selected = selectedID_;
-    last.pendingReplies = pendingReplies();
-    last.replyIdentities = replyIdentities();
+    last.pendingReplies = outbox_.pendingReplies();
+    last.replyIdentities = outbox_.replyIdentities();
     last.accountID = accountID_;
 
     // The visible list. A row shows its message and its thread, which only messages, read states and

@@ -166,8 +166,8 @@ void LiveSource::queue(const QString& operation, const Message& message) {
         return;
     inbox_.projectChanges();
     if (operation == focusOperation) {
-        inbox_.setFocusHoldsOpen(true);
-        inbox_.setPinned(true);
+        inbox_.view_.setFocusHoldsOpen(true);
+        inbox_.view_.setPinned(true);
         inbox_.open();
     }
     if (inbox_.queue_.beginDraining())

@@ -177,3 +177,18 @@ QList<ConversationReply> ReplyOutbox::rows(const QList<Message>& members, const 
     }
     return rows;
 }
+
+QVariantMap ReplyOutbox::replyDraftValues() const {
+    QVariantMap drafts;
+    for (auto it = replyDrafts_.cbegin(); it != replyDrafts_.cend(); ++it)
+        drafts.insert(it.key(), it.value());
+    return drafts;
+}
+
+QVariantList ReplyOutbox::pendingReplyValues() const {
+    QVariantList replies;
+    replies.reserve(pendingReplies_.size());
+    for (const PendingReply& reply : pendingReplies_)
+        replies.append(QVariant::fromValue(reply));
+    return replies;
+}

@@ -6,7 +6,7 @@
 // What the user writes and sends: the direct-conversation draft, one reply draft per thread key, the
 // replies sent but not yet seen in a snapshot, the status line of the last reply, and which local id each
 // confirmed reply had (so its row keeps its place when the service's copy arrives). Every write signals
-// only a real change.
+// only a real change. QML reads it as `inbox.replies`.
 
 #include "InboxRecords.h"
 
@@ -15,12 +15,21 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 
 class MessageStore;
 
 class ReplyOutbox : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString directDraft READ directDraft WRITE setDirectDraft NOTIFY directDraftChanged)
+    // thread key -> draft text
+    Q_PROPERTY(QVariantMap replyDrafts READ replyDraftValues NOTIFY replyDraftsChanged)
+    Q_PROPERTY(QVariantList pendingReplies READ pendingReplyValues NOTIFY pendingRepliesChanged)
+    Q_PROPERTY(QString replyStatus READ replyStatusText NOTIFY replyStatusChanged) // "" when none
+    Q_PROPERTY(bool hasUnsentDrafts READ hasUnsentDrafts NOTIFY draftsChanged)
+    Q_PROPERTY(bool hasSendingReplies READ hasSendingReplies NOTIFY pendingRepliesChanged)
 
 public:
     // Status line of a reply the service holds for review.
@@ -32,8 +41,8 @@ public:
     void setDirectDraft(const QString& draft);
     const QHash<QString, QString>& replyDrafts() const { return replyDrafts_; }
     void setReplyDrafts(QHash<QString, QString> drafts);
-    QString replyDraft(const QString& threadKey) const { return replyDrafts_.value(threadKey); }
-    void setReplyDraft(const QString& threadKey, const QString& text);
+    Q_INVOKABLE QString replyDraft(const QString& threadKey) const { return replyDrafts_.value(threadKey); }
+    Q_INVOKABLE void setReplyDraft(const QString& threadKey, const QString& text);
     const QList<PendingReply>& pendingReplies() const { return pendingReplies_; }
     void setPendingReplies(QList<PendingReply> replies);
     const QHash<QString, QUuid>& replyIdentities() const { return replyIdentities_; }
@@ -62,6 +71,11 @@ public:
     // then the thread's pending replies not yet among them.
     QList<ConversationReply> rows(const QList<Message>& members, const QString& threadKey,
                                   const std::optional<QString>& accountID) const;
+
+    // Text forms behind the QML properties.
+    QVariantMap replyDraftValues() const;
+    QVariantList pendingReplyValues() const;
+    QString replyStatusText() const { return replyStatus_.value_or(QString()); }
 
 signals:
     void directDraftChanged();

@@ -33,12 +33,16 @@ NotchGeometry::NotchGeometry(Inbox* inbox, QObject* parent) : QObject(parent), m
         return content && !content->attachments().isEmpty();
     };
     inbox->setReaderResizeRule([this] { return canResizeReader(); });
-    for (auto signal : {&Inbox::expandedChanged, &Inbox::selectedIDChanged, &Inbox::readerTuckedChanged,
-                        &Inbox::notchWidthChanged, &Inbox::topInsetChanged, &Inbox::hasNotchChanged,
-                        &Inbox::listChanged, &Inbox::selectedChanged, &Inbox::connectionErrorChanged})
+    for (auto signal : {&Inbox::selectedIDChanged, &Inbox::listChanged, &Inbox::selectedChanged,
+                        &Inbox::connectionErrorChanged})
         connect(inbox, signal, this, &NotchGeometry::recompute);
+    const NotchViewState* view = &inbox->view();
+    for (auto signal : {&NotchViewState::expandedChanged, &NotchViewState::readerTuckedChanged,
+                        &NotchViewState::notchWidthChanged, &NotchViewState::topInsetChanged,
+                        &NotchViewState::hasNotchChanged})
+        connect(view, signal, this, &NotchGeometry::recompute);
     connect(inbox, &Inbox::messagesChanged, this, &NotchGeometry::messagesWritten);
-    connect(inbox, &Inbox::geometryProfileChanged, this, &NotchGeometry::profileChanged);
+    connect(view, &NotchViewState::geometryProfileChanged, this, &NotchGeometry::profileChanged);
     m_state = compute();
 }
 
@@ -73,7 +77,7 @@ void NotchGeometry::messagesWritten() {
 }
 
 QString NotchGeometry::profile() const {
-    return m_inbox ? m_inbox->geometryProfileName() : QStringLiteral("entrance");
+    return m_inbox ? m_inbox->view().geometryProfileName() : QStringLiteral("entrance");
 }
 
 QSizeF NotchGeometry::readerSize() const {
@@ -120,12 +124,12 @@ NotchGeometry::State NotchGeometry::compute() const {
     if (!m_inbox)
         return state;
     NotchGeometryInput& in = state.input;
-    in.expanded = m_inbox->expanded();
+    in.expanded = m_inbox->view().expanded();
     in.hasSelection = m_inbox->selected().has_value();
-    in.readerTucked = m_inbox->readerTucked();
-    in.hasNotch = m_inbox->hasNotch();
-    in.notchWidth = m_inbox->notchWidth();
-    in.topInset = m_inbox->topInset();
+    in.readerTucked = m_inbox->view().readerTucked();
+    in.hasNotch = m_inbox->view().hasNotch();
+    in.notchWidth = m_inbox->view().notchWidth();
+    in.topInset = m_inbox->view().topInset();
     in.totalUnreadCount = m_inbox->totalUnreadCount();
     in.availableHeight = m_availableHeight;
     in.keepsStrip = m_keepsStrip;

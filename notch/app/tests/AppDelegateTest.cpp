@@ -68,8 +68,8 @@ class AppDelegateTest : public QObject {
 private slots:
     void demoLaunch() {
         Fixture f({QStringLiteral("--demo")}, std::chrono::milliseconds(50));
-        QVERIFY(f.inbox().expanded());
-        QVERIFY(f.inbox().pinned());
+        QVERIFY(f.inbox().view().expanded());
+        QVERIFY(f.inbox().view().pinned());
         const QList<QAction*> items = f.app->statusMenu()->menu()->actions();
         QStringList titles;
         for (QAction* item : items)
@@ -100,7 +100,7 @@ private slots:
         Fixture f({QStringLiteral("--demo"), QStringLiteral("--visualization-demo")});
         QCOMPARE(f.inbox().messages().first().id, Inbox::visualizationSample().id);
         QCOMPARE(f.inbox().selectedID(), std::optional<QUuid>(Inbox::visualizationSample().id));
-        QVERIFY(f.inbox().expanded() && f.inbox().pinned());
+        QVERIFY(f.inbox().view().expanded() && f.inbox().view().pinned());
         // The open surface may reach down to the end of the screen's free area.
         QCOMPARE(f.app->geometry()->availableHeight(),
                  qreal(QGuiApplication::primaryScreen()->availableGeometry().height()));
@@ -125,7 +125,7 @@ private slots:
         f.collapse();
         QCOMPARE(f.app->presentedSize(), QSizeF(140, 24)); // nothing unread, still there
         f.pointer(QPointF(400, 10));
-        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().view().expanded());
     }
 
     void hoverOpensAndClosesOnTheClock() {
@@ -134,21 +134,21 @@ private slots:
         QCOMPARE(f.app->presentedSize(), QSizeF(180, 24)); // demo: unread, no notch
         // Surface x 310..490: 3 points of margin open it, no top margin.
         f.pointer(QPointF(307, 10));
-        QVERIFY(f.inbox().expanded());
-        QVERIFY(!f.inbox().pinned()); // hover opens without pinning
+        QVERIFY(f.inbox().view().expanded());
+        QVERIFY(!f.inbox().view().pinned()); // hover opens without pinning
         QVERIFY(!f.app->panel()->clickThrough());
         QTRY_COMPARE(f.app->presentedSize(), QSizeF(440, 402));
 
         f.clock += 0.2;
         f.pointer(QPointF(5, 500));
-        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().view().expanded());
         QVERIFY(f.app->panel()->clickThrough());
         QVERIFY(f.app->hoverTimerActive());
         QVERIFY2(f.app->hoverTimerRemaining() <= 120,
                  qPrintable(QString::number(f.app->hoverTimerRemaining())));
         f.clock += 0.12;
         f.app->updateHover();
-        QVERIFY(!f.inbox().expanded());
+        QVERIFY(!f.inbox().view().expanded());
     }
 
     void menusFreezeHover() {
@@ -156,42 +156,42 @@ private slots:
         f.collapse();
         f.app->menuBegan();
         f.pointer(QPointF(400, 10));
-        QVERIFY(!f.inbox().expanded());
+        QVERIFY(!f.inbox().view().expanded());
         f.app->menuEnded(); // re-evaluates at once
-        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().view().expanded());
     }
 
     void outsideClicks() {
         Fixture f;
-        f.inbox().setPinned(false);
+        f.inbox().view().setPinned(false);
         QTRY_COMPARE(f.app->presentedSize(), QSizeF(440, 402));
         // Inside the surface: ignored.
         f.app->setTestCursor(QPointF(400, 100));
         f.app->dismissOnOutsideClick(1);
-        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().view().expanded());
         // Outside with a message open: a single click is refused, a double click closes.
         f.inbox().select(f.inbox().messages().first());
         QTRY_VERIFY(f.app->presentedSize().width() >= 440);
         f.app->setTestCursor(QPointF(5, 500));
         f.clock += 1;
         f.app->dismissOnOutsideClick(3);
-        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().view().expanded());
         f.app->menuBegan();
         f.app->dismissOnOutsideClick(1);
         f.app->dismissOnOutsideClick(1);
-        QVERIFY(f.inbox().expanded()); // menus ignore clicks
+        QVERIFY(f.inbox().view().expanded()); // menus ignore clicks
         f.app->menuEnded();
         f.clock += 1;
         f.app->dismissOnOutsideClick(1);
         f.clock += 0.1;
         f.app->dismissOnOutsideClick(1);
-        QVERIFY(!f.inbox().expanded());
+        QVERIFY(!f.inbox().view().expanded());
 
         // The list alone closes on a single click.
         f.inbox().open();
         f.clock += 1;
         f.app->dismissOnOutsideClick(1);
-        QVERIFY(!f.inbox().expanded());
+        QVERIFY(!f.inbox().view().expanded());
     }
 
     // Another application takes the focus.
@@ -218,7 +218,7 @@ private slots:
         };
         for (const Case& c : cases) {
             f.inbox().close();
-            f.inbox().setPinned(true);
+            f.inbox().view().setPinned(true);
             f.inbox().open();
             if (c.selectMessage)
                 f.inbox().select(f.inbox().messages().first());
@@ -227,26 +227,26 @@ private slots:
             deactivate();
             f.app->focusLost();
             QTest::qWait(20);
-            QVERIFY2(f.inbox().expanded() == c.expectOpen, c.what);
+            QVERIFY2(f.inbox().view().expanded() == c.expectOpen, c.what);
             if (c.menuOpen)
                 f.app->menuEnded();
         }
         // Focus the panel handed back itself (the pointer left it) is no click elsewhere; the next loss is.
         f.inbox().close();
-        f.inbox().setPinned(true);
+        f.inbox().view().setPinned(true);
         f.inbox().open();
         QTRY_VERIFY(f.app->panel()->isActive());
         f.app->panel()->setKeyboardWanted(false);
         deactivate();
         f.app->focusLost();
         QTest::qWait(20);
-        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().view().expanded());
         f.app->focusLost();
         QTest::qWait(20);
-        QVERIFY(!f.inbox().expanded());
+        QVERIFY(!f.inbox().view().expanded());
 
         // Focus that went to another window of ours (an alert, the save dialog) is no click elsewhere.
-        f.inbox().setPinned(true);
+        f.inbox().view().setPinned(true);
         f.inbox().open();
         QWindow dialog;
         dialog.show();
@@ -254,17 +254,17 @@ private slots:
         QTRY_VERIFY(dialog.isActive());
         f.app->focusLost();
         QTest::qWait(20);
-        QVERIFY(f.inbox().expanded());
+        QVERIFY(f.inbox().view().expanded());
     }
 
     void selectionClearsDraftAndReplyStatus() {
         Fixture f;
         f.inbox().select(f.inbox().messages().at(0));
-        f.inbox().setDirectDraft(QStringLiteral("for the first"));
-        f.inbox().setReplyStatus(QStringLiteral("Sent"));
+        f.inbox().replies().setDirectDraft(QStringLiteral("for the first"));
+        f.inbox().replies().setReplyStatus(QStringLiteral("Sent"));
         f.inbox().select(f.inbox().messages().at(1));
-        QCOMPARE(f.inbox().directDraft(), QString());
-        QVERIFY(!f.inbox().replyStatus());
+        QCOMPARE(f.inbox().replies().directDraft(), QString());
+        QVERIFY(!f.inbox().replies().replyStatus());
     }
 
     void pressOutsideThePanelClosesViewMenus() {
@@ -282,11 +282,11 @@ private slots:
             QSKIP("the list views have no menu in this build");
         QMetaObject::invokeMethod(menu, "open");
         QTRY_VERIFY(f.app->menuTracking());
-        f.inbox().setPinned(false);
+        f.inbox().view().setPinned(false);
         f.app->dismissOnOutsideClick(1, QPointF(5, 590)); // below the panel
         QTRY_VERIFY(!menu->property("visible").toBool());
         QTRY_VERIFY(!f.app->menuTracking());
-        QVERIFY(f.inbox().expanded()); // the press only closed the menu
+        QVERIFY(f.inbox().view().expanded()); // the press only closed the menu
     }
 
     void simulateGoesToTheOtherInbox() {
@@ -303,7 +303,7 @@ private slots:
         QQuickItem* root = f.app->panel()->rootObject();
         f.app->openInbox(true);
         QCOMPARE(root->property("presentedSize").toSizeF(), QSizeF(440, 402));
-        QVERIFY(f.inbox().pinned());
+        QVERIFY(f.inbox().view().pinned());
         f.collapse();
         f.app->openInbox(false);
         QVERIFY(root->property("presentedSize").toSizeF() != QSizeF(440, 402)); // animating
@@ -447,10 +447,10 @@ private slots:
 
     void quitAsksWhileDraftsAreUnsent() {
         Fixture f;
-        f.inbox().setDirectDraft(QStringLiteral("half a thought"));
+        f.inbox().replies().setDirectDraft(QStringLiteral("half a thought"));
         QVERIFY(!f.app->quit()); // the prompt answers "Keep Editing"
         QCOMPARE(f.alerts, QStringList{QStringLiteral("Discard unsent drafts and quit?")});
-        QCOMPARE(f.inbox().directDraft(), QStringLiteral("half a thought"));
+        QCOMPARE(f.inbox().replies().directDraft(), QStringLiteral("half a thought"));
     }
 };
 

@@ -155,7 +155,7 @@ private slots:
         inbox.toggleFocus(bySubject(inbox, P1));
         inbox.toggleFocus(bySubject(inbox, P2));
         QCOMPARE(subjects(inbox.visible()), (QStringList{P2, P1, P0}));
-        QVERIFY(inbox.pinned() && inbox.focusHoldsOpen() && inbox.expanded());
+        QVERIFY(inbox.view().pinned() && inbox.view().focusHoldsOpen() && inbox.view().expanded());
         QCOMPARE(subjects(inbox.focusedMessages()), (QStringList{P2, P1}));
 
         // A focused message outside the current scope stays out of the list.
@@ -181,7 +181,7 @@ private slots:
         inbox.select(uuidString(p0.id)); // as a view calls it
         QCOMPARE(inbox.selectedID(), std::optional(p0.id));
         QVERIFY(!bySubject(inbox, P0).unread);
-        QVERIFY(inbox.pinned() && inbox.expanded());
+        QVERIFY(inbox.view().pinned() && inbox.view().expanded());
         QCOMPARE(inbox.unreadCount(), 1);
         QVERIFY(inbox.changes().isEmpty());
     }

@@ -101,45 +101,45 @@ private slots:
         if (selected)
             inbox.select(inbox.messages().first());
         inbox.open();
-        inbox.setPinned(true);
-        inbox.setFocusHoldsOpen(holdsOpen);
+        inbox.view().setPinned(true);
+        inbox.view().setFocusHoldsOpen(holdsOpen);
         QCOMPARE(inbox.closeFromOutsideClick(clicks), closes);
-        QCOMPARE(inbox.expanded(), !closes);
-        QCOMPARE(inbox.pinned(), !closes);
-        QCOMPARE(inbox.focusHoldsOpen(), holdsOpen && !closes);
+        QCOMPARE(inbox.view().expanded(), !closes);
+        QCOMPARE(inbox.view().pinned(), !closes);
+        QCOMPARE(inbox.view().focusHoldsOpen(), holdsOpen && !closes);
         QCOMPARE(inbox.selectedID().has_value(), selected && !closes);
     }
 
     void changeHooksAndNotifications() {
         Inbox inbox(false);
-        QSignalSpy expanded(&inbox, &Inbox::expandedChanged);
+        QSignalSpy expanded(&inbox.view(), &NotchViewState::expandedChanged);
         QSignalSpy opened(&inbox, &Inbox::opened);
         QSignalSpy selection(&inbox, &Inbox::selectedIDChanged);
 
-        inbox.setGeometryProfile(NotchMotionProfile::instant);
+        inbox.view().setGeometryProfile(NotchMotionProfile::instant);
         inbox.open();
         inbox.open(); // no change: no change signal, but `opened` comes for every open
         QCOMPARE(expanded.count(), 1);
         QCOMPARE(opened.count(), 2);
-        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
+        QCOMPARE(inbox.view().geometryProfile(), NotchMotionProfile::entrance);
 
-        inbox.setReaderTucked(true);
-        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::morph);
+        inbox.view().setReaderTucked(true);
+        QCOMPARE(inbox.view().geometryProfile(), NotchMotionProfile::morph);
         inbox.setSelectedID(inbox.messages().at(1).id);
-        QVERIFY(!inbox.readerTucked());
-        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::morph);
+        QVERIFY(!inbox.view().readerTucked());
+        QCOMPARE(inbox.view().geometryProfile(), NotchMotionProfile::morph);
         inbox.setSelectedIDText(inbox.selectedIDText());
         QCOMPARE(selection.count(), 1);
 
         inbox.close();
-        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
+        QCOMPARE(inbox.view().geometryProfile(), NotchMotionProfile::entrance);
         QCOMPARE(expanded.count(), 2);
         QCOMPARE(selection.count(), 2);
 
         // Selecting while collapsed picks the entrance motion.
-        inbox.setGeometryProfile(NotchMotionProfile::instant);
+        inbox.view().setGeometryProfile(NotchMotionProfile::instant);
         inbox.setSelectedID(inbox.messages().at(2).id);
-        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
+        QCOMPARE(inbox.view().geometryProfile(), NotchMotionProfile::entrance);
     }
 
     void readerResizeGoesThroughOneRule() {
@@ -149,7 +149,7 @@ private slots:
         inbox.select(message);
         QVERIFY(!inbox.canResizeReader());
         inbox.toggleReaderSize();
-        QVERIFY(!inbox.readerTucked());
+        QVERIFY(!inbox.view().readerTucked());
 
         bool tall = true;
         inbox.setReaderResizeRule([&] { return tall; });
@@ -157,12 +157,12 @@ private slots:
         // A focused message opens in the preview when the reader can resize.
         inbox.select(inbox.messages().at(0));
         inbox.select(message);
-        QVERIFY(inbox.readerTucked());
+        QVERIFY(inbox.view().readerTucked());
         inbox.toggleReaderSize();
-        QVERIFY(!inbox.readerTucked());
+        QVERIFY(!inbox.view().readerTucked());
         tall = false;
         inbox.toggleReaderSize();
-        QVERIFY(!inbox.readerTucked());
+        QVERIFY(!inbox.view().readerTucked());
         inbox.close();
         tall = true;
         QVERIFY(!inbox.canResizeReader()); // nothing selected
@@ -260,10 +260,10 @@ private slots:
         QFETCH(QString, threadDraft);
         QFETCH(bool, unsent);
         Inbox inbox(false);
-        inbox.setDirectDraft(direct);
-        inbox.setReplyDraft(QStringLiteral("personal:c1:m1"), threadDraft);
-        QCOMPARE(inbox.hasUnsentDrafts(), unsent);
-        QVERIFY(!inbox.hasSendingReplies());
+        inbox.replies().setDirectDraft(direct);
+        inbox.replies().setReplyDraft(QStringLiteral("personal:c1:m1"), threadDraft);
+        QCOMPARE(inbox.replies().hasUnsentDrafts(), unsent);
+        QVERIFY(!inbox.replies().hasSendingReplies());
     }
 
     void liveInboxStartsEmptyAndLoading() {

@@ -66,22 +66,24 @@ private slots:
         Inbox inbox(true);
         inbox.apply(snapshot({wire("a")}));
         const QString thread = inbox.threadKey(*byWireID(inbox, "a"));
-        inbox.setReplyDraft(thread, QStringLiteral("half written"));
-        inbox.setPendingReplies({PendingReply{QUuid::createUuid(), thread, QStringLiteral("sent"), std::nullopt, {}}});
-        inbox.confirmReply(inbox.pendingReplies().first().id, QStringLiteral("m-9"), QStringLiteral("quarantined"));
-        inbox.setReplyStatus(QStringLiteral("Sent"));
+        inbox.replies().setReplyDraft(thread, QStringLiteral("half written"));
+        inbox.replies().setPendingReplies(
+            {PendingReply{QUuid::createUuid(), thread, QStringLiteral("sent"), std::nullopt, {}}});
+        inbox.confirmReply(inbox.replies().pendingReplies().first().id, QStringLiteral("m-9"),
+                           QStringLiteral("quarantined"));
+        inbox.replies().setReplyStatus(QStringLiteral("Sent"));
         inbox.open();
-        QVERIFY(!inbox.replyIdentities().isEmpty());
+        QVERIFY(!inbox.replies().replyIdentities().isEmpty());
 
         inbox.apply(snapshot({wire("a")}));
-        QCOMPARE(inbox.pendingReplies().size(), 1); // the same account keeps them
+        QCOMPARE(inbox.replies().pendingReplies().size(), 1); // the same account keeps them
 
         inbox.apply(snapshot({wire("a")}, QStringLiteral("someone-else")));
-        QVERIFY(inbox.pendingReplies().isEmpty());
-        QVERIFY(inbox.replyIdentities().isEmpty());
-        QVERIFY(inbox.replyDrafts().isEmpty());
-        QCOMPARE(inbox.replyStatus(), std::nullopt);
-        QVERIFY(!inbox.expanded());
+        QVERIFY(inbox.replies().pendingReplies().isEmpty());
+        QVERIFY(inbox.replies().replyIdentities().isEmpty());
+        QVERIFY(inbox.replies().replyDrafts().isEmpty());
+        QCOMPARE(inbox.replies().replyStatus(), std::nullopt);
+        QVERIFY(!inbox.view().expanded());
     }
 
     // A confirmed reply's pending row goes only when its message arrives in the same thread.
@@ -89,19 +91,21 @@ private slots:
         Inbox inbox(true);
         inbox.apply(snapshot({wire("a"), wire("other")}));
         const QString thread = inbox.threadKey(*byWireID(inbox, "a"));
-        inbox.setPendingReplies({PendingReply{QUuid::createUuid(), thread, QStringLiteral("sent"), std::nullopt, {}}});
-        inbox.confirmReply(inbox.pendingReplies().first().id, QStringLiteral("m-reply"), QStringLiteral("released"));
+        inbox.replies().setPendingReplies(
+            {PendingReply{QUuid::createUuid(), thread, QStringLiteral("sent"), std::nullopt, {}}});
+        inbox.confirmReply(inbox.replies().pendingReplies().first().id, QStringLiteral("m-reply"),
+                           QStringLiteral("released"));
 
         LiveMessage elsewhere = wire("reply");
         elsewhere.conversationId = QStringLiteral("c-other"); // same server id, another thread
         inbox.apply(snapshot({wire("a"), wire("other"), elsewhere}));
-        QCOMPARE(inbox.pendingReplies().size(), 1);
+        QCOMPARE(inbox.replies().pendingReplies().size(), 1);
 
         LiveMessage answer = wire("reply");
         answer.conversationId = QStringLiteral("c-a");
         answer.replyTo = QStringLiteral("m-a");
         inbox.apply(snapshot({wire("a"), wire("other"), answer}));
-        QVERIFY(inbox.pendingReplies().isEmpty());
+        QVERIFY(inbox.replies().pendingReplies().isEmpty());
     }
 
     // Colour keys are category slugs; they name the label the way message categories do.
@@ -168,11 +172,11 @@ private slots:
         Inbox inbox(true);
         inbox.saveLocalChange = [](const QString&, const QString&, std::function<void(InboxCommandOutcome)>) {};
         inbox.apply(snapshot({wire("a")}));
-        QVERIFY(!inbox.expanded());
+        QVERIFY(!inbox.view().expanded());
         inbox.toggleFocus(*byWireID(inbox, "a"));
-        QVERIFY(inbox.expanded());
-        QVERIFY(inbox.pinned());
-        QVERIFY(inbox.focusHoldsOpen());
+        QVERIFY(inbox.view().expanded());
+        QVERIFY(inbox.view().pinned());
+        QVERIFY(inbox.view().focusHoldsOpen());
     }
 
     void startingASendClearsTheLastError() {
@@ -181,12 +185,12 @@ private slots:
         inbox.apply(snapshot({wire("a")}));
         const Message message = *byWireID(inbox, "a");
         inbox.setActionError(QStringLiteral("Could not confirm the saved change."));
-        inbox.setReplyStatus(QStringLiteral("earlier"));
-        inbox.setReplyDraft(inbox.threadKey(message), QStringLiteral("On it"));
+        inbox.replies().setReplyStatus(QStringLiteral("earlier"));
+        inbox.replies().setReplyDraft(inbox.threadKey(message), QStringLiteral("On it"));
         inbox.sendReply(message);
-        QCOMPARE(inbox.pendingReplies().size(), 1);
+        QCOMPARE(inbox.replies().pendingReplies().size(), 1);
         QCOMPARE(inbox.actionError(), std::nullopt);
-        QCOMPARE(inbox.replyStatus(), std::nullopt);
+        QCOMPARE(inbox.replies().replyStatus(), std::nullopt);
     }
 };
 

@@ -269,11 +269,11 @@ private slots:
         inbox.setMessages({root, mine});
         const QString key = inbox.threadKey(root);
         const QUuid pendingID = QUuid::createUuid();
-        inbox.setPendingReplies(
+        inbox.replies().setPendingReplies(
             {PendingReply{pendingID, key, QStringLiteral("Thanks!"), std::nullopt, QString()},
              PendingReply{QUuid::createUuid(), QStringLiteral("personal:c1:other"),
                           QStringLiteral("Elsewhere"), std::nullopt, QString()}});
-        QVERIFY(inbox.hasSendingReplies());
+        QVERIFY(inbox.replies().hasSendingReplies());
 
         QList<ConversationReply> rows = inbox.replyRows(root, true);
         QCOMPARE(rows.size(), 2);
@@ -287,7 +287,7 @@ private slots:
         rows = inbox.replyRows(root, true);
         QCOMPARE(rows.last().status, QStringLiteral("Sent · awaiting review"));
         QCOMPARE(rows.last().id, pendingID);
-        QVERIFY(inbox.hasSendingReplies()); // the other reply is still on its way
+        QVERIFY(inbox.replies().hasSendingReplies()); // the other reply is still on its way
 
         // The confirmed message arrives: one row, the member, under the pending row's identity.
         inbox.setMessages({root, mine, live("c", "m3", "m2", 3)});
@@ -375,10 +375,10 @@ private slots:
         message.remoteID = remoteID;
         inbox.setMessages({message});
         const QString key = inbox.threadKey(message);
-        inbox.setReplyDraft(key, QStringLiteral("On it."));
+        inbox.replies().setReplyDraft(key, QStringLiteral("On it."));
         inbox.sendReply(message);
-        QVERIFY(inbox.pendingReplies().isEmpty());
-        QCOMPARE(inbox.replyDraft(key), QStringLiteral("On it."));
+        QVERIFY(inbox.replies().pendingReplies().isEmpty());
+        QCOMPARE(inbox.replies().replyDraft(key), QStringLiteral("On it."));
     }
 };
 

@@ -111,9 +111,9 @@ private slots:
         QTRY_VERIFY(byRemoteID(*inbox, "rec-log-1"));
         const std::optional<Message> message = byRemoteID(*inbox, "rec-log-1");
         inbox->select(*message);
-        inbox->setReplyDraft(inbox->threadKey(*message), replyBody);
+        inbox->replies().setReplyDraft(inbox->threadKey(*message), replyBody);
         inbox->sendReply(*message);
-        QTRY_VERIFY(!inbox->hasSendingReplies());
+        QTRY_VERIFY(!inbox->replies().hasSendingReplies());
         QTRY_COMPARE(service->calls("reply").size(), 1);
 
         const QString log = capture.text();
@@ -306,23 +306,23 @@ private slots:
         const std::optional<Message> message = byRemoteID(*inbox, "rec-301");
         QVERIFY(message);
         const QString key = inbox->threadKey(*message);
-        inbox->setReplyDraft(key, QStringLiteral("Numbers look right."));
+        inbox->replies().setReplyDraft(key, QStringLiteral("Numbers look right."));
         inbox->sendReply(*message);
-        QCOMPARE(inbox->pendingReplies().size(), 1);
-        QVERIFY(inbox->hasSendingReplies());
-        QCOMPARE(inbox->replyDraft(key), QString());
-        const QUuid pendingID = inbox->pendingReplies()[0].id;
+        QCOMPARE(inbox->replies().pendingReplies().size(), 1);
+        QVERIFY(inbox->replies().hasSendingReplies());
+        QCOMPARE(inbox->replies().replyDraft(key), QString());
+        const QUuid pendingID = inbox->replies().pendingReplies()[0].id;
         QCOMPARE(inbox->replyRows(*message, false).last().id, pendingID);
 
-        QTRY_COMPARE(inbox->pendingReplies().value(0).status, Inbox::awaitingReviewStatus);
-        QVERIFY(!inbox->hasSendingReplies());
+        QTRY_COMPARE(inbox->replies().pendingReplies().value(0).status, Inbox::awaitingReviewStatus);
+        QVERIFY(!inbox->replies().hasSendingReplies());
         const ConversationReply row = inbox->replyRows(*message, false).last();
         QCOMPARE(row.id, pendingID);
         QCOMPARE(row.status, Inbox::awaitingReviewStatus);
         QVERIFY(!row.message);
 
         service->dev("POST", "/review", {{"all", true}});
-        QTRY_VERIFY(inbox->pendingReplies().isEmpty());
+        QTRY_VERIFY(inbox->replies().pendingReplies().isEmpty());
         const QList<ConversationReply> rows = inbox->replyRows(*message, false);
         int matching = 0;
         for (const ConversationReply& each : rows) {
@@ -345,9 +345,9 @@ private slots:
         const std::optional<Message> message = byRemoteID(*inbox, "rec-101");
         QVERIFY(message);
         const QString key = inbox->threadKey(*message);
-        inbox->setReplyDraft(key, QStringLiteral("On my way."));
+        inbox->replies().setReplyDraft(key, QStringLiteral("On my way."));
         inbox->sendReply(*message);
-        QTRY_VERIFY(inbox->pendingReplies().isEmpty());
+        QTRY_VERIFY(inbox->replies().pendingReplies().isEmpty());
         QCOMPARE(inbox->actionError(), std::nullopt);
         const QJsonArray replies = service->calls("reply");
         QCOMPARE(replies.size(), 1);
@@ -364,11 +364,11 @@ private slots:
             "POST", "/faults",
             {{"mode", "exit"}, {"command", "reply"}, {"status", 1}, {"text", "Service unavailable."}});
         const QString key = inbox->threadKey(*message);
-        inbox->setReplyDraft(key, QStringLiteral("First thoughts"));
+        inbox->replies().setReplyDraft(key, QStringLiteral("First thoughts"));
         inbox->sendReply(*message);
-        inbox->setReplyDraft(key, QStringLiteral("typed since"));
-        QTRY_VERIFY(inbox->pendingReplies().isEmpty());
-        QCOMPARE(inbox->replyDraft(key), QStringLiteral("First thoughts\n\ntyped since"));
+        inbox->replies().setReplyDraft(key, QStringLiteral("typed since"));
+        QTRY_VERIFY(inbox->replies().pendingReplies().isEmpty());
+        QCOMPARE(inbox->replies().replyDraft(key), QStringLiteral("First thoughts\n\ntyped since"));
         QCOMPARE(
             inbox->actionError(),
             std::optional<QString>("Could not confirm sending. Check the conversation before trying again. "
@@ -376,9 +376,9 @@ private slots:
 
         // A draft of blanks is never sent.
         service->dev("DELETE", "/calls");
-        inbox->setReplyDraft(key, QStringLiteral(" \n\t "));
+        inbox->replies().setReplyDraft(key, QStringLiteral(" \n\t "));
         inbox->sendReply(*message);
-        QVERIFY(inbox->pendingReplies().isEmpty());
+        QVERIFY(inbox->replies().pendingReplies().isEmpty());
         QTest::qWait(100);
         QCOMPARE(service->calls("reply").size(), 0);
     }
@@ -405,14 +405,14 @@ private slots:
         QVERIFY(message);
         inbox->select(*message);
         QTRY_VERIFY(!inbox->drainingChanges());
-        inbox->setReplyDraft(inbox->threadKey(*message), QStringLiteral("half written"));
-        QVERIFY(inbox->expanded());
+        inbox->replies().setReplyDraft(inbox->threadKey(*message), QStringLiteral("half written"));
+        QVERIFY(inbox->view().expanded());
 
         service->dev("POST", "/account", {{"id", "880011"}, {"name", "Sam Okafor"}});
         QTRY_COMPARE(inbox->accountID(), std::optional<QString>("880011"));
-        QVERIFY(!inbox->expanded());
+        QVERIFY(!inbox->view().expanded());
         QCOMPARE(inbox->selectedID(), std::nullopt);
-        QVERIFY(inbox->replyDrafts().isEmpty());
+        QVERIFY(inbox->replies().replyDrafts().isEmpty());
         QVERIFY(!inbox->latestArrivalID());
         QVERIFY(!inbox->messages().isEmpty());
     }

@@ -13,6 +13,8 @@
 #include "MessageListModel.h"
 #include "NotchGeometry.h"
 #include "NotchPresentation.h"
+#include "NotchViewState.h"
+#include "ReplyOutbox.h"
 #include "ScopeCatalogue.h"
 
 #include <QObject>
@@ -43,6 +45,20 @@ struct ScopeCatalogueForeign {
     Q_GADGET
     QML_FOREIGN(ScopeCatalogue)
     QML_NAMED_ELEMENT(ScopeCatalogue)
+    QML_UNCREATABLE("Read from the inbox.")
+};
+
+struct NotchViewStateForeign {
+    Q_GADGET
+    QML_FOREIGN(NotchViewState)
+    QML_NAMED_ELEMENT(NotchViewState)
+    QML_UNCREATABLE("Read from the inbox.")
+};
+
+struct ReplyOutboxForeign {
+    Q_GADGET
+    QML_FOREIGN(ReplyOutbox)
+    QML_NAMED_ELEMENT(ReplyOutbox)
     QML_UNCREATABLE("Read from the inbox.")
 };
 

@@ -196,8 +196,8 @@ private slots:
 
     void geometryOverInbox() {
         Inbox inbox(false);
-        inbox.setTopInset(24);
-        inbox.setNotchWidth(140);
+        inbox.view().setTopInset(24);
+        inbox.view().setNotchWidth(140);
         NotchGeometry geometry(&inbox);
         const Message shortMessage = message(QStringLiteral("Quick one"), QStringLiteral("Thanks!"));
         const Message longMessage = message(QStringLiteral("Launch plan"), longBody(30));
@@ -224,14 +224,14 @@ private slots:
         QCOMPARE(geometry.presentedSize(), QSizeF(440, 402));
         QVERIFY(!inbox.canResizeReader());
         inbox.toggleReaderSize();
-        QVERIFY(!inbox.readerTucked());
+        QVERIFY(!inbox.view().readerTucked());
 
         inbox.select(longMessage);
-        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::morph);
+        QCOMPARE(inbox.view().geometryProfile(), NotchMotionProfile::morph);
         QCOMPARE(geometry.presentedSize(), QSizeF(620, 24 + 520 + 26));
         QVERIFY(inbox.canResizeReader());
         inbox.toggleReaderSize();
-        QVERIFY(inbox.readerTucked());
+        QVERIFY(inbox.view().readerTucked());
         QCOMPARE(geometry.phaseName(), QStringLiteral("preview"));
         QCOMPARE(geometry.presentedSize(), QSizeF(620, 24 + 226));
 
@@ -260,7 +260,7 @@ private slots:
 
         inbox.close();
         QCOMPARE(geometry.phaseName(), QStringLiteral("collapsed"));
-        QCOMPARE(inbox.geometryProfile(), NotchMotionProfile::entrance);
+        QCOMPARE(inbox.view().geometryProfile(), NotchMotionProfile::entrance);
     }
 
     // Without a tray the strip is the only way to reach the app: it stays with nothing unread, and
@@ -290,8 +290,8 @@ private slots:
 
     void stripMessageFollowsTheInbox() {
         Inbox inbox(true);
-        inbox.setNotchWidth(140);
-        inbox.setTopInset(24);
+        inbox.view().setNotchWidth(140);
+        inbox.view().setTopInset(24);
         NotchGeometry geometry(&inbox);
         QCOMPARE(geometry.presentedSize(), QSizeF(0, 0));
         const QString error = QStringLiteral("Could not read the Tavrin configuration file /home/u/.config/"

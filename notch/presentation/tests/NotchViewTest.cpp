@@ -26,8 +26,8 @@ class NotchViewTest : public QObject {
         QQuickView view;
 
         Fixture() {
-            inbox.setTopInset(24);
-            inbox.setNotchWidth(140);
+            inbox.view().setTopInset(24);
+            inbox.view().setNotchWidth(140);
             view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
             view.setInitialProperties(
                 {{QStringLiteral("inbox"), QVariant::fromValue<QObject*>(&inbox)},
@@ -39,7 +39,7 @@ class NotchViewTest : public QObject {
 
         // Opens the list pinned and waits until the surface shows it at its full size.
         bool openPinned() {
-            inbox.setPinned(true);
+            inbox.view().setPinned(true);
             inbox.open();
             return QTest::qWaitForWindowExposed(&view) &&
                    QTest::qWaitFor([this] { return presented() == QSizeF(440, 402); });
@@ -163,7 +163,7 @@ private slots:
                 .join(QLatin1Char('\n'));
         f.inbox.setMessages({longMessage});
         f.geometry.setAvailableHeight(540);
-        f.inbox.setPinned(true);
+        f.inbox.view().setPinned(true);
         f.inbox.open();
         f.inbox.select(longMessage);
         QVERIFY(QTest::qWaitForWindowExposed(&f.view));
@@ -225,15 +225,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.view));
         record(f);
         QTest::keyClick(&f.view, Qt::Key_Escape);
-        QVERIFY(!f.inbox.expanded());
-        QVERIFY(!f.inbox.pinned());
+        QVERIFY(!f.inbox.view().expanded());
+        QVERIFY(!f.inbox.view().pinned());
         // Collapsed with unread demo messages and no notch: 140 + 40 wide, topInset high.
         QCOMPARE(reports(f), QList<QSizeF>{QSizeF(180, 24)});
     }
 
     void escapeClosesAnOpenMenuFirst() {
         Fixture f;
-        f.inbox.setPinned(true);
+        f.inbox.view().setPinned(true);
         f.inbox.open();
         QVERIFY(QTest::qWaitForWindowExposed(&f.view));
         f.view.requestActivate();
@@ -252,9 +252,9 @@ private slots:
         QTRY_VERIFY(menu->property("opened").toBool());
         QTest::keyClick(&f.view, Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
-        QVERIFY(f.inbox.expanded());
+        QVERIFY(f.inbox.view().expanded());
         QTest::keyClick(&f.view, Qt::Key_Escape);
-        QVERIFY(!f.inbox.expanded());
+        QVERIFY(!f.inbox.view().expanded());
     }
 };
 

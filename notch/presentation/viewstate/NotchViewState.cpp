@@ -64,3 +64,8 @@ void NotchViewState::setHasNotch(bool hasNotch) {
     hasNotch_ = hasNotch;
     emit hasNotchChanged();
 }
+
+void NotchViewState::setGeometryProfileName(const QString& name) {
+    if (const auto profile = motionProfileFromName(name))
+        setGeometryProfile(*profile);
+}

@@ -5,7 +5,8 @@
 
 // How the notch is shown, apart from what it shows: open or collapsed, held open, the reader tucked,
 // which motion the next geometry change takes, and where the screen's notch is. Every write signals only
-// a real change. The geometry reads it; nothing in it touches the inbox's messages.
+// a real change. The geometry reads it, and QML as `inbox.view`; nothing in it touches the inbox's
+// messages.
 
 #include "InboxRecords.h"
 
@@ -13,6 +14,16 @@
 
 class NotchViewState : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
+    Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
+    Q_PROPERTY(bool focusHoldsOpen READ focusHoldsOpen WRITE setFocusHoldsOpen NOTIFY focusHoldsOpenChanged)
+    Q_PROPERTY(bool readerTucked READ readerTucked WRITE setReaderTucked NOTIFY readerTuckedChanged)
+    // "instant", "entrance" or "morph"; an unknown name changes nothing.
+    Q_PROPERTY(QString geometryProfile READ geometryProfileName WRITE setGeometryProfileName NOTIFY
+                   geometryProfileChanged)
+    Q_PROPERTY(double notchWidth READ notchWidth WRITE setNotchWidth NOTIFY notchWidthChanged)
+    Q_PROPERTY(double topInset READ topInset WRITE setTopInset NOTIFY topInsetChanged)
+    Q_PROPERTY(bool hasNotch READ hasNotch WRITE setHasNotch NOTIFY hasNotchChanged)
 
 public:
     using QObject::QObject;
@@ -40,6 +51,10 @@ public:
     void setTopInset(double inset);
     bool hasNotch() const { return hasNotch_; }
     void setHasNotch(bool hasNotch);
+
+    // Text form behind the QML property.
+    QString geometryProfileName() const { return profileName(geometryProfile_); }
+    void setGeometryProfileName(const QString& name);
 
 signals:
     void expandedChanged();

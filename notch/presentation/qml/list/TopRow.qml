@@ -26,15 +26,15 @@ Item {
     property int doubleClickInterval: Qt.styleHints.mouseDoubleClickInterval
     // qmllint enable type
 
-    readonly property bool expanded: inbox ? inbox.expanded : false
+    readonly property bool expanded: inbox ? inbox.view.expanded : false
     readonly property int totalUnread: inbox ? inbox.totalUnreadCount : 0
     // Without a tray the collapsed strip stays with nothing unread, so the app can be found at all.
     readonly property bool keepsStrip: geometry ? geometry.keepsStrip : false
     readonly property bool emptyStrip: !expanded && totalUnread === 0
     readonly property bool present: inbox !== undefined && inbox !== null && (expanded || totalUnread > 0 || keepsStrip)
     readonly property real rowHeight: !inbox ? 0
-                                     : expanded ? inbox.topInset + 10
-                                     : (totalUnread > 0 || inbox.hasNotch || keepsStrip) ? inbox.topInset : 0
+                                     : expanded ? inbox.view.topInset + 10
+                                     : (totalUnread > 0 || inbox.view.hasNotch || keepsStrip) ? inbox.view.topInset : 0
     // The open layout (title, wide counts with "here" and "other") needs the open width. While the
     // surface widens on opening, the row keeps its collapsed layout until the surface has reached its
     // open width, so no frame squeezes the open row into the strip; on closing it turns at once.
@@ -62,7 +62,7 @@ Item {
     implicitHeight: present ? rowHeight : 0
 
     function pinAndOpen() {
-        inbox.pinned = true
+        inbox.view.pinned = true
         inbox.open()
     }
 

@@ -135,7 +135,7 @@ AbstractButton {
                 text: ListRules.scopeMenuTitle(title, unreadCount, scope === unreadIndicator.inbox.filters.scope)
                 onTriggered: {
                     unreadIndicator.inbox.switchScope(scope)
-                    unreadIndicator.inbox.pinned = true
+                    unreadIndicator.inbox.view.pinned = true
                     unreadIndicator.inbox.open()
                 }
             }

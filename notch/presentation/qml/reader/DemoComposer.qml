@@ -13,7 +13,7 @@ Rectangle {
     property var message
     property color focusPink
 
-    readonly property string draft: inbox ? inbox.directDraft : ""
+    readonly property string draft: inbox ? inbox.replies.directDraft : ""
     readonly property bool canAdd: ReaderSupport.canSend(draft)
 
     implicitHeight: Math.max(field.implicitHeight, addButton.implicitHeight) + 20
@@ -23,8 +23,8 @@ Rectangle {
     function add() {
         if (!canAdd)
             return
-        inbox.addDemoReply(message, inbox.directDraft)
-        inbox.directDraft = ""
+        inbox.addDemoReply(message, inbox.replies.directDraft)
+        inbox.replies.directDraft = ""
     }
 
     TextField {
@@ -45,7 +45,7 @@ Rectangle {
         background: null
         Accessible.name: "Reply locally"
         Accessible.ignored: !visible
-        onTextEdited: composer.inbox.directDraft = text
+        onTextEdited: composer.inbox.replies.directDraft = text
         onAccepted: composer.add()
     }
 

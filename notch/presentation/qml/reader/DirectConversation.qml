@@ -17,7 +17,7 @@ Column {
     readonly property bool canResize: inbox ? inbox.canResizeReader : false
     // Every row of the selected message's thread, the message included.
     readonly property ReplyRowModel rows: live && message ? inbox.conversationRows : null
-    readonly property int pendingCount: inbox ? inbox.pendingReplies.length : 0
+    readonly property int pendingCount: inbox ? inbox.replies.pendingReplies.length : 0
     readonly property int replyCount: message ? message.replies.length : 0
 
     spacing: 12

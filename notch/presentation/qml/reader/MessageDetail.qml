@@ -18,7 +18,7 @@ Column {
     readonly property bool canResize: inbox ? inbox.canResizeReader : false
     // The rows under the selected message, without the message itself.
     readonly property ReplyRowModel rows: live && message ? inbox.readerRows : null
-    readonly property int pendingCount: inbox ? inbox.pendingReplies.length : 0
+    readonly property int pendingCount: inbox ? inbox.replies.pendingReplies.length : 0
 
     spacing: 10
 

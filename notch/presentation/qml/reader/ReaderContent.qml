@@ -19,7 +19,7 @@ Item {
 
     readonly property var message: inbox ? inbox.selected : null
     readonly property bool hasMessage: message !== null && message !== undefined
-    readonly property string bodyKind: hasMessage ? ReaderSupport.body(inbox.readerTucked, message) : ""
+    readonly property string bodyKind: hasMessage ? ReaderSupport.body(inbox.view.readerTucked, message) : ""
     readonly property real contentWidth: geometry ? geometry.contentWidth : width
     readonly property real contentHeight: geometry ? geometry.contentHeight : height
 

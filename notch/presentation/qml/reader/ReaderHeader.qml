@@ -16,7 +16,7 @@ Item {
 
     readonly property bool personal: message ? message.scope === "personal" : true
     readonly property bool canResize: inbox ? inbox.canResizeReader : false
-    readonly property bool tucked: inbox ? inbox.readerTucked : false
+    readonly property bool tucked: inbox ? inbox.view.readerTucked : false
     // The reader's message is always of the current scope: a scope switch closes the reader.
     readonly property var scopeColors: inbox ? inbox.catalogue.scopeLabelColors : undefined
 

@@ -16,7 +16,7 @@ Column {
 
     // The composer answers the selected message.
     readonly property string threadKey: inbox && message ? inbox.selectedThreadKey : ""
-    readonly property string draft: inbox && threadKey !== "" ? (inbox.replyDrafts[threadKey] ?? "") : ""
+    readonly property string draft: inbox && threadKey !== "" ? (inbox.replies.replyDrafts[threadKey] ?? "") : ""
     readonly property bool canSend: ReaderSupport.canSend(draft)
 
     spacing: 6
@@ -66,7 +66,7 @@ Column {
                 Accessible.name: "Reply"
                 Accessible.ignored: !visible
                 onTextChanged: if (composer.threadKey !== "" && text !== composer.draft)
-                                   composer.inbox.setReplyDraft(composer.threadKey, text)
+                                   composer.inbox.replies.setReplyDraft(composer.threadKey, text)
                 Keys.onPressed: event => {
                     if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                             && (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier))) {
@@ -125,7 +125,7 @@ Column {
         objectName: "replyStatus"
         visible: text !== ""
         width: composer.width
-        text: composer.inbox ? composer.inbox.replyStatus : ""
+        text: composer.inbox ? composer.inbox.replies.replyStatus : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 10

@@ -67,9 +67,9 @@ public:
         if (!serverID.isEmpty())
             reply.serverID = serverID;
         reply.status = status;
-        QList<PendingReply> replies = target->pendingReplies();
+        QList<PendingReply> replies = target->replies().pendingReplies();
         replies.append(reply);
-        target->setPendingReplies(replies);
+        target->replies().setPendingReplies(replies);
     }
 
     Q_INVOKABLE void setResizable(QObject* inbox, bool resizable) {

@@ -29,8 +29,8 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     Inbox inbox(false);
-    inbox.setTopInset(24);
-    inbox.setNotchWidth(140);
+    inbox.view().setTopInset(24);
+    inbox.view().setNotchWidth(140);
     if (parser.isSet(team))
         inbox.switchScope(InboxScope::demoTeam());
     if (!parser.isSet(collapsed))

@@ -8,9 +8,9 @@ import TavrinNotch
 Item {
     id: preview
     readonly property var inbox: demoInbox
-    readonly property bool expanded: inbox.expanded
-    readonly property real surfaceWidth: expanded ? 440 : (inbox.totalUnreadCount > 0 ? inbox.notchWidth + 40 : inbox.notchWidth)
-    readonly property real surfaceHeight: expanded ? inbox.topInset + 378 : inbox.topInset
+    readonly property bool expanded: inbox.view.expanded
+    readonly property real surfaceWidth: expanded ? 440 : (inbox.totalUnreadCount > 0 ? inbox.view.notchWidth + 40 : inbox.view.notchWidth)
+    readonly property real surfaceHeight: expanded ? inbox.view.topInset + 378 : inbox.view.topInset
 
     Rectangle {
         id: surface
@@ -24,7 +24,7 @@ Item {
         Item {
             y: surface.radius
             width: parent.width
-            height: preview.expanded ? preview.inbox.topInset + 10 : preview.surfaceHeight
+            height: preview.expanded ? preview.inbox.view.topInset + 10 : preview.surfaceHeight
             TopRow {
                 inbox: preview.inbox
                 accent: Qt.rgba(0.75, 0.96, 0.48, 1)
@@ -35,7 +35,7 @@ Item {
         Item {
             visible: preview.expanded
             x: 20
-            y: surface.radius + preview.inbox.topInset + 10
+            y: surface.radius + preview.inbox.view.topInset + 10
             width: 400
             height: 352
             clip: true

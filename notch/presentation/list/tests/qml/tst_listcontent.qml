@@ -245,8 +245,8 @@ Item {
 
             mouseClick(button)
             verify(content.searchVisible)
-            verify(inbox.expanded)
-            verify(!inbox.pinned)
+            verify(inbox.view.expanded)
+            verify(!inbox.view.pinned)
             tryVerify(() => field.activeFocus)
             compare(button.tip, "Close search")
             keyClick("c"); keyClick("o"); keyClick("f")

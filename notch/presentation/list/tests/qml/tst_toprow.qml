@@ -107,8 +107,8 @@ Item {
             tryCompare(menu, "visible", false)
             verify(!row.menuOpen)
             compare(inbox.filters.scope, "demo-team-launch")
-            verify(inbox.pinned)
-            verify(inbox.expanded)
+            verify(inbox.view.pinned)
+            verify(inbox.view.expanded)
 
             // Reading a personal message moves the team inbox ahead for good and the check mark follows.
             inbox.switchScope("personal")
@@ -126,15 +126,15 @@ Item {
             const area = findChild(row, "topRow")
 
             mouseClick(area, 40, area.height / 2)
-            verify(!inbox.expanded) // waits out the double-click interval
-            tryCompare(inbox, "expanded", true)
-            verify(inbox.pinned)
+            verify(!inbox.view.expanded) // waits out the double-click interval
+            tryCompare(inbox.view, "expanded", true)
+            verify(inbox.view.pinned)
 
             mouseDoubleClickSequence(area, 40, area.height / 2)
-            compare(inbox.expanded, false)
-            compare(inbox.pinned, false)
+            compare(inbox.view.expanded, false)
+            compare(inbox.view.pinned, false)
             wait(row.doubleClickInterval * 2)
-            compare(inbox.expanded, false) // the double click was not also a single click
+            compare(inbox.view.expanded, false) // the double click was not also a single click
         }
 
         function test_arrivalTurnsTheCountPink() {
@@ -158,14 +158,14 @@ Item {
             compare(row.implicitHeight, 0)
             verify(!findChild(row, "topRow").visible)
             inbox.open()
-            compare(row.implicitHeight, inbox.topInset + 10)
+            compare(row.implicitHeight, inbox.view.topInset + 10)
             verify(findChild(row, "topRow").visible)
         }
 
         function test_stripStaysWithoutTrayAndShowsTheError() {
             const inbox = Fixture.liveInbox()
-            inbox.topInset = 24
-            inbox.notchWidth = 140
+            inbox.view.topInset = 24
+            inbox.view.notchWidth = 140
             const row = createTemporaryObject(rowComponent, host, { inbox: inbox,
                                                                     geometry: Fixture.geometryFor(inbox, true) })
             // Nothing unread: the strip is there to be found, with the icon and no count.
@@ -193,7 +193,7 @@ Item {
         // title and the counts, clear of the header below.
         function test_rowTipCoversNothing() {
             const inbox = Fixture.demoInbox()
-            inbox.topInset = 24
+            inbox.view.topInset = 24
             const row = makeRow(inbox)
             const tip = findChild(row, "toolTip")
             const bar = findChild(row, "topRow")
@@ -211,8 +211,8 @@ Item {
         // when the surface has its open width. No frame shows the open row squeezed into the strip.
         function test_openLayoutWaitsForTheOpenWidth() {
             const inbox = Fixture.demoInbox()
-            inbox.topInset = 24
-            inbox.notchWidth = 140
+            inbox.view.topInset = 24
+            inbox.view.notchWidth = 140
             const frame = createTemporaryObject(frameComponent, host, { width: 180 })
             const row = createTemporaryObject(rowComponent, frame, { inbox: inbox,
                                                                      geometry: Fixture.geometryFor(inbox, false) })

@@ -69,7 +69,7 @@ Item {
             tryVerify(() => findChild(reader, "directConversation") === null)
             open(inbox, "Launch checklist — ready for review")
             tryVerify(() => findChild(reader, "messageDetail") !== null)
-            inbox.readerTucked = true
+            inbox.view.readerTucked = true
             tryVerify(() => findChild(reader, "focusedPreview") !== null)
             tryVerify(() => findChild(reader, "messageDetail") === null)
         }
@@ -89,7 +89,7 @@ Item {
             // clicks always carry timestamps too far apart for a double tap, so the handler's action is
             // called as the handler calls it.)
             child(detail, "sizeToggle").parent.doubleClicked()
-            compare(inbox.readerTucked, data.resizable)
+            compare(inbox.view.readerTucked, data.resizable)
         }
 
         // The resize button's tooltip names what a click does now, goes away on the click, and opens
@@ -108,7 +108,7 @@ Item {
             const focusLeft = child(reader, "readerFocusButton").mapToItem(reader, 0, 0).x
             verify(tipLeft + tip.contentItem.width <= focusLeft, "the tip reaches over the focus button")
             mouseClick(button, 10, 10)
-            compare(inbox.readerTucked, true)
+            compare(inbox.view.readerTucked, true)
             compare(tip.text, "Expand message")
             tryCompare(tip, "visible", false)
             wait(700)
@@ -128,7 +128,7 @@ Item {
             mouseClick(body, 20, 10)
             wait(400)
             mouseClick(body, 20, 10)
-            compare(inbox.readerTucked, false)
+            compare(inbox.view.readerTucked, false)
         }
 
         function test_accessNotices_data() {
@@ -182,7 +182,7 @@ Item {
             // Right-aligned: the bubble ends where the row ends.
             fuzzyCompare(bubble.x + bubble.width, stack.width, 0.5)
             verify(bubble.x > 0)
-            compare(inbox.directDraft, "")
+            compare(inbox.replies.directDraft, "")
             compare(inbox.selected.replies[inbox.selected.replies.length - 1].body, "lgtm")
             compare(field.text, "")
         }
@@ -197,25 +197,25 @@ Item {
             const send = child(conversation, "sendReplyButton")
             const key = inbox.threadKey(id)
             compare(send.enabled, false)
-            inbox.setReplyDraft(key, " \n\t ")
+            inbox.replies.setReplyDraft(key, " \n\t ")
             compare(field.text, " \n\t ")
             compare(send.enabled, false)
             // Typing edits the text without replacing the field's binding to the draft.
             field.remove(0, field.length)
             field.insert(0, "Looks good")
-            compare(inbox.replyDraft(key), "Looks good")
+            compare(inbox.replies.replyDraft(key), "Looks good")
             compare(send.enabled, true)
             // The field grows with its text from one line to five, then scrolls.
             const box = child(conversation, "replyFieldScroll")
             const heights = []
             for (const lines of [1, 3, 5, 8]) {
-                inbox.setReplyDraft(key, Array(lines).fill("line").join("\n"))
+                inbox.replies.setReplyDraft(key, Array(lines).fill("line").join("\n"))
                 waitForRendering(box)
                 heights.push(box.height)
             }
             verify(heights[0] < heights[1] && heights[1] < heights[2], heights)
             compare(heights[3], heights[2])
-            inbox.setReplyDraft(key, "Looks good")
+            inbox.replies.setReplyDraft(key, "Looks good")
             // The draft belongs to the thread: another message leaves it, coming back finds it.
             const other = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "Other", "x")
             inbox.select(other)
@@ -232,12 +232,12 @@ Item {
             const error = child(conversation, "replyError")
             compare(shown(error), false)
             const key = inbox.threadKey(id)
-            inbox.setReplyDraft(key, "On it")
+            inbox.replies.setReplyDraft(key, "On it")
             inbox.sendReply(id)
             tryVerify(() => shown(error))
             verify(error.text.startsWith("Could not confirm sending. Check the conversation before trying again. "),
                    error.text)
-            compare(inbox.replyDraft(key), "On it")
+            compare(inbox.replies.replyDraft(key), "On it")
             compare(child(conversation, "replyField").text, "On it")
         }
 
@@ -324,7 +324,7 @@ Item {
             const id = Fixture.addLiveMessage(inbox, "personal", "Shared inbox", "Preview", data.body)
             const reader = makeReader(inbox)
             inbox.select(id)
-            inbox.readerTucked = true
+            inbox.view.readerTucked = true
             const excerpt = child(child(reader, "focusedPreview"), "previewExcerpt")
             verify(excerpt.height <= excerpt.maximumHeight)
             // A screen reader hears the excerpt's words, not the markup or the attachment data.
