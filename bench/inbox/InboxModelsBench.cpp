@@ -58,10 +58,11 @@ LiveSnapshot snapshotOf(int scopes, int messages) {
 // The reference: one copy of every message the inbox holds.
 double barePass(const Inbox& inbox) {
     return millis([&] {
+        const MessageStore& store = inbox.store();
         QList<Message> copy;
-        copy.reserve(inbox.messages().size());
-        for (const Message& message : inbox.messages())
-            copy.append(message);
+        copy.reserve(store.size());
+        for (qsizetype i = 0; i < store.size(); ++i)
+            copy.append(store.at(i));
         sink = sink + copy.size();
     });
 }

@@ -26,8 +26,9 @@ double median(std::vector<double> values) {
 }
 
 bool holds(const Inbox& inbox, const QString& remoteID) {
-    for (const Message& message : inbox.messages()) {
-        if (message.remoteID == remoteID)
+    const MessageStore& store = inbox.store();
+    for (qsizetype i = 0; i < store.size(); ++i) {
+        if (store.at(i).remoteID == remoteID)
             return true;
     }
     return false;
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     bool withinGoal = true;
     for (const int extra : {0, 500, 2000}) {
         // Grow the inbox to the next size without timing it.
-        for (int i = int(inbox.messages().size()); i < extra; ++i)
+        for (int i = int(inbox.store().size()); i < extra; ++i)
             service.dev(
                 "POST", "/messages",
                 {{"scope", "personal"}, {"id", QStringLiteral("fill-%1").arg(++serial)}, {"read", true}});
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         }
         const double ratio = median(live) / median(reference);
         withinGoal = withinGoal && ratio <= 1.3;
-        std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(inbox.messages().size()),
+        std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(inbox.store().size()),
                     median(live), median(reference), ratio);
     }
     std::printf("goal ratio <= 1.30: %s\n", withinGoal ? "met" : "not met");

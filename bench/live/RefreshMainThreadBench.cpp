@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         FakeTool::write(snapshotPath, snapshot);
         auto inbox = std::make_unique<Inbox>(true);
         Sample sample;
-        if (!refreshOnce(*inbox, sample) || inbox->messages().size() != count) {
+        if (!refreshOnce(*inbox, sample) || inbox->store().size() != count) {
             std::fprintf(stderr, "bench-refresh: the first refresh did not bring %d messages (%s)\n", count,
                          qPrintable(inbox->connectionError().value_or(QString())));
             return 1;
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         if (!refreshOnce(*inbox, sample))
             return 1;
         FakeTool::write(snapshotPath, withArrival);
-        if (!refreshOnce(*inbox, sample) || inbox->messages().size() != count + 1 || !inbox->arrival()) {
+        if (!refreshOnce(*inbox, sample) || inbox->store().size() != count + 1 || !inbox->arrival()) {
             std::fprintf(stderr, "bench-refresh: the arrival was not applied\n");
             return 1;
         }

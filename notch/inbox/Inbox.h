@@ -155,7 +155,7 @@ public:
     // ---- Observable state ----
     bool live() const;
 
-    const QList<Message>& messages() const { return store_.messages(); }
+    QList<Message> messages() const { return store_.messages(); }
     // The messages with their thread index.
     const MessageStore& store() const { return store_; }
     // Every write empties the reader-size cache and the thread caches.
@@ -389,8 +389,9 @@ private:
     MessageRow cardRow(qsizetype position) const;
     // What the card of the message at `position` shows about its thread, as positions.
     InboxCardFacts cardFacts(qsizetype position) const;
-    // Whether `row` still shows the message at `position` and its thread as they are now.
-    bool cardMatches(const MessageRow& row, qsizetype position) const;
+    // Whether `row` still shows the message at `position` and its thread as they are now; if so, the
+    // row is pointed at the records as they are stored now.
+    bool cardMatches(MessageRow& row, qsizetype position) const;
     // Positions in `messages` of the visible rows, in list order.
     std::vector<qsizetype> visiblePositions() const;
     // Positions of the current scope's messages, in list order.

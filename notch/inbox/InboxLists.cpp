@@ -62,7 +62,8 @@ InboxListCache& Inbox::lists() const {
 
 QList<Message> Inbox::scopedMessages() const {
     QList<Message> result;
-    for (const Message& message : messages()) {
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        const Message& message = store_.at(i);
         if (message.scope == filters_.scope())
             result.append(message);
     }
@@ -209,7 +210,8 @@ int Inbox::unreadCount() const {
 
 int Inbox::unreadCount(const InboxScope& scope) const {
     int count = 0;
-    for (const Message& message : messages()) {
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        const Message& message = store_.at(i);
         if (message.scope == scope && message.unread && message.released)
             ++count;
     }
@@ -218,7 +220,8 @@ int Inbox::unreadCount(const InboxScope& scope) const {
 
 int Inbox::totalUnreadCount() const {
     int count = 0;
-    for (const Message& message : messages()) {
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        const Message& message = store_.at(i);
         if (message.unread && message.released)
             ++count;
     }
@@ -227,7 +230,8 @@ int Inbox::totalUnreadCount() const {
 
 int Inbox::directUnreadCount() const {
     int count = 0;
-    for (const Message& message : messages()) {
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        const Message& message = store_.at(i);
         if (message.scope == filters_.scope() && message.kind == ConversationKind::direct && message.unread &&
             message.released)
             ++count;
@@ -237,7 +241,8 @@ int Inbox::directUnreadCount() const {
 
 int Inbox::reviewCount() const {
     int count = 0;
-    for (const Message& message : messages()) {
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        const Message& message = store_.at(i);
         if (message.scope == filters_.scope() && !message.released)
             ++count;
     }
@@ -246,7 +251,8 @@ int Inbox::reviewCount() const {
 
 QList<InboxScope> Inbox::sortedScopes() const {
     QHash<InboxScope, int> unread;
-    for (const Message& message : messages()) {
+    for (qsizetype i = 0; i < store_.size(); ++i) {
+        const Message& message = store_.at(i);
         if (message.unread && message.released)
             ++unread[message.scope];
     }
@@ -393,35 +399,67 @@ InboxCardFacts Inbox::cardFacts(qsizetype position) const {
 
 MessageRow Inbox::cardRow(qsizetype position) const {
     const InboxCardFacts facts = cardFacts(position);
-    MessageRow row{store_.at(position), facts.cardFocused, facts.anyUnread, facts.memberCount,
-                   store_.at(facts.latest).subject,
-                   facts.focusTarget == position ? std::nullopt
-                                                 : std::optional<Message>(store_.at(facts.focusTarget))};
+    const std::vector<MessageStore::Facts>& stored = store_.facts();
+    MessageRow row;
+    row.record = store_.record(position);
+    row.cardFocused = facts.cardFocused;
+    row.anyUnread = facts.anyUnread;
+    row.memberCount = facts.memberCount;
+    if (facts.latest != position)
+        row.latestRecord = store_.record(facts.latest);
+    if (facts.focusTarget != position)
+        row.focusRecord = store_.record(facts.focusTarget);
     row.messageContent = store_.contentAt(position);
     row.focusTargetContent = store_.contentAt(facts.focusTarget);
     row.latestContent = store_.contentAt(facts.latest);
+    row.messageUnread = stored[size_t(position)].unread;
+    row.focusTargetUnread = stored[size_t(facts.focusTarget)].unread;
     return row;
 }
 
-bool Inbox::cardMatches(const MessageRow& row, qsizetype position) const {
+namespace {
+
+// Points `held` at the stored record at `at`, or empties it where that is the row's own message. Only
+// addresses are compared: no record is read.
+void rebind(const MessageStore& store, SharedMessage& held, qsizetype at, qsizetype own) {
+    if (at == own)
+        held.reset();
+    else if (held.get() != &store.at(at))
+        held = store.record(at);
+}
+
+} // namespace
+
+bool Inbox::cardMatches(MessageRow& row, qsizetype position) const {
     // Compares digests and facts kept side by side rather than the records themselves: after a snapshot
     // the records are new to this thread, and reading thousands of them cold costs more than the rest.
     const InboxCardFacts facts = cardFacts(position);
     const std::vector<MessageStore::Facts>& stored = store_.facts();
-    const auto same = [&](quint64 content, const Message& shown, qsizetype at) {
-        return content == store_.contentAt(at) && shown.unread == stored[size_t(at)].unread;
+    const auto same = [&](quint64 content, bool unread, qsizetype at) {
+        return content == store_.contentAt(at) && unread == stored[size_t(at)].unread;
     };
     const auto sameSubject = [&] {
         if (row.latestContent == store_.contentAt(facts.latest))
             return true;
+        const QString& shown = row.latestSubject();
         const QString& latestSubject = store_.at(facts.latest).subject;
-        return (row.latestSubject.constData() == latestSubject.constData() &&
-                row.latestSubject.size() == latestSubject.size()) ||
-               row.latestSubject == latestSubject;
+        return (shown.constData() == latestSubject.constData() && shown.size() == latestSubject.size()) ||
+               shown == latestSubject;
     };
-    return row.memberCount == facts.memberCount && row.anyUnread == facts.anyUnread &&
-           row.cardFocused == facts.cardFocused && same(row.messageContent, row.message, position) &&
-           same(row.focusTargetContent, row.focusTarget(), facts.focusTarget) && sameSubject();
+    const bool matches = row.memberCount == facts.memberCount && row.anyUnread == facts.anyUnread &&
+                         row.cardFocused == facts.cardFocused &&
+                         same(row.messageContent, row.messageUnread, position) &&
+                         same(row.focusTargetContent, row.focusTargetUnread, facts.focusTarget) && sameSubject();
+    if (!matches)
+        return false;
+    // The same content, maybe in records of an earlier snapshot: the row takes the current ones, so that
+    // it holds on to nothing the store has let go of.
+    if (row.record.get() != &store_.at(position))
+        row.record = store_.record(position);
+    rebind(store_, row.latestRecord, facts.latest, position);
+    rebind(store_, row.focusRecord, facts.focusTarget, position);
+    row.latestContent = store_.contentAt(facts.latest);
+    return true;
 }
 
 void Inbox::syncModels() {
@@ -473,7 +511,7 @@ void Inbox::syncModels() {
             const auto make = [&](qsizetype i) { return cardRow(shown[size_t(i)]); };
             MessageListModel::RowMatches matches;
             if (readsChanged || focusChanged)
-                matches = [&](const MessageRow& row, qsizetype i) { return cardMatches(row, shown[size_t(i)]); };
+                matches = [&](MessageRow& row, qsizetype i) { return cardMatches(row, shown[size_t(i)]); };
             visibleModel_.update(ids, make, matches);
         } else {
             // Ids repeat: the rows cannot be followed one by one (the model starts over).
@@ -488,17 +526,29 @@ void Inbox::syncModels() {
 
     if (readsChanged || focusChanged) {
         const std::vector<qsizetype> focused = focusedPositions();
+        const std::vector<MessageStore::Facts>& stored = store_.facts();
         const auto make = [&](qsizetype i) {
-            const Message& message = store_.at(focused[size_t(i)]);
-            return MessageRow{message, true, message.unread, 0, message.subject, std::nullopt};
+            const qsizetype position = focused[size_t(i)];
+            MessageRow row;
+            row.record = store_.record(position);
+            row.cardFocused = true;
+            row.anyUnread = row.messageUnread = row.focusTargetUnread = stored[size_t(position)].unread;
+            row.messageContent = row.focusTargetContent = row.latestContent = store_.contentAt(position);
+            return row;
         };
         if (store_.idsUnique() && focusOrder_.size() == focusedIDs_.size()) {
             std::vector<QUuid> ids;
             ids.reserve(focused.size());
             for (const qsizetype position : focused)
                 ids.push_back(store_.at(position).id);
-            const auto matches = [&](const MessageRow& row, qsizetype i) {
-                return sameContent(row.message, store_.at(focused[size_t(i)]));
+            const auto matches = [&](MessageRow& row, qsizetype i) {
+                const qsizetype position = focused[size_t(i)];
+                if (row.messageContent != store_.contentAt(position) ||
+                    row.messageUnread != stored[size_t(position)].unread)
+                    return false;
+                if (row.record.get() != &store_.at(position))
+                    row.record = store_.record(position);
+                return true;
             };
             focusedModel_.update(ids, make, matches);
         } else {

@@ -282,6 +282,28 @@ void LiveSource::refresh() {
     clock.start();
     auto finish = [this, requestedAt, clock](Result<Converted> converted) {
         Inbox& inbox = inbox_;
+        // What the inbox let go of (the previous messages and their index, tens of thousands of texts at
+        // scale) is released on the connection's thread, not between two frames. It is handed over only
+        // once the lists are derived again: until then their rows still share the previous records, and
+        // the last of them would otherwise be released here.
+        struct Release {
+            LiveInboxConnection& connection;
+            std::shared_ptr<MessageStore> messages;
+            std::shared_ptr<PreparedSnapshot> prepared;
+            ~Release() {
+                if (messages || prepared)
+                    connection.post([messages = std::move(messages), prepared = std::move(prepared)]() mutable {
+                        messages.reset();
+                        prepared.reset();
+                    });
+#ifdef __GLIBC__
+                // A large refresh frees about as much as it allocates, on both threads: the freed pages go
+                // back to the system, on the connection's thread, instead of keeping the largest
+                // refresh's worth resident.
+                connection.post([] { malloc_trim(0); });
+#endif
+            }
+        } release{connections.connection, nullptr, nullptr};
         const Inbox::Batch batch(inbox);
         if (inbox.queue_.revision() == requestedAt) {
             if (converted) {
@@ -293,13 +315,8 @@ void LiveSource::refresh() {
                 applying.start();
                 inbox.applyConverted(converted->snapshot, *converted->messages, converted->prepared.get());
                 qCDebug(lcInbox).nospace().noquote() << "refresh applied in " << applying.elapsed() << " ms";
-                // What the inbox let go of (the previous messages and their index, tens of thousands
-                // of texts at scale) is released on the connection's thread, not between two frames.
-                connections.connection.post([released = std::move(converted->messages),
-                                             prepared = std::move(converted->prepared)]() mutable {
-                    released.reset();
-                    prepared.reset();
-                });
+                release.messages = std::move(converted->messages);
+                release.prepared = std::move(converted->prepared);
             } else {
                 // The text is the tool's; its domain and code say enough here.
                 qCDebug(lcInbox).nospace().noquote()
@@ -319,12 +336,6 @@ void LiveSource::refresh() {
         } else {
             qCDebug(lcInbox).noquote() << "refresh outdated by a local change, not applied";
         }
-#ifdef __GLIBC__
-        // A large refresh frees about as much as it allocates, on both threads: the freed pages go back
-        // to the system, on the connection's thread, instead of keeping the largest refresh's worth
-        // resident.
-        connections.connection.post([] { malloc_trim(0); });
-#endif
         refreshInFlight = false;
         if (refreshPending) {
             refreshPending = false;
@@ -451,9 +462,8 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
     // 5-7. Arrivals are judged against what earlier snapshots held, before the messages are replaced.
     // The very list applied last time (the cache's answer when nothing changed) holds no message that
     // has not been seen.
-    const QList<Message>& incoming = converted.messages();
-    const bool sameMessages = !incoming.isEmpty() && incoming.size() == store_.size() &&
-                              incoming.constData() == store_.messages().constData();
+    const QList<Message> incoming = converted.messages();
+    const bool sameMessages = !incoming.isEmpty() && store_.sharesList(converted);
     std::optional<QUuid> arrived;
     if (sameMessages)
         arrived = arrivals_.consumeSeen(snapshot);

@@ -3,6 +3,18 @@
 
 #include "MessageListModel.h"
 
+const Message& MessageRow::message() const {
+    static const Message none;
+    return record ? *record : none;
+}
+
+bool operator==(const MessageRow& a, const MessageRow& b) {
+    const auto same = [](const Message& x, const Message& y) { return &x == &y || sameContent(x, y); };
+    return a.cardFocused == b.cardFocused && a.anyUnread == b.anyUnread && a.memberCount == b.memberCount &&
+           a.latestSubject() == b.latestSubject() && same(a.message(), b.message()) &&
+           same(a.focusTarget(), b.focusTarget());
+}
+
 int MessageListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
@@ -11,7 +23,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const MessageRow& row = rows_[index.row()];
-    const Message& m = row.message;
+    const Message& m = row.message();
     switch (role) {
     case Qt::DisplayRole:
     case SubjectRole:
@@ -61,7 +73,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case MemberCountRole:
         return row.memberCount;
     case LatestSubjectRole:
-        return displayLine(row.latestSubject);
+        return displayLine(row.latestSubject());
     case FocusTargetRole:
         return QVariant::fromValue(row.focusTarget());
     default:
@@ -101,24 +113,28 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
 
 void MessageListModel::setRows(QList<MessageRow> rows) {
     syncRows(
-        rows_, std::move(rows), [](const MessageRow& row) { return row.message.id; },
+        rows_, std::move(rows), [](const MessageRow& row) { return row.message().id; },
         [](const MessageRow& a, const MessageRow& b) { return a == b; });
 }
 
 void MessageListModel::update(const std::vector<QUuid>& ids, const MakeRow& make, const RowMatches& matches) {
+    // The kept row handed to `matches` is this model's own, which it may bring up to date.
+    std::function<bool(const MessageRow&, qsizetype)> check;
+    if (matches)
+        check = [&](const MessageRow&, qsizetype i) { return matches(rows_[i], i); };
     syncKeys(
-        rows_, ids, [](const MessageRow& row) -> const QUuid& { return row.message.id; }, make, matches,
+        rows_, ids, [](const MessageRow& row) -> const QUuid& { return row.message().id; }, make, check,
         [](const MessageRow& a, const MessageRow& b) { return a == b; });
 }
 
 Message MessageListModel::at(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_[row].message : Message{};
+    return row >= 0 && row < rows_.size() ? rows_[row].message() : Message{};
 }
 
 int MessageListModel::indexOf(const QString& id) const {
     const QUuid wanted = uuidFromString(id);
     for (qsizetype i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].message.id == wanted)
+        if (rows_[i].message().id == wanted)
             return int(i);
     }
     return -1;

@@ -9,33 +9,37 @@
 
 #include "InboxRecords.h"
 #include "KeyedListModel.h"
+#include "MessageStore.h"
 
 #include <functional>
 #include <vector>
 
-// One row: the message and the thread facts of its card.
+// One row: the message and the thread facts of its card. The records are the store's, shared: a row
+// costs the same whatever its messages hold, and building thousands of them reads none of it.
 struct MessageRow {
-    Message message;
+    SharedMessage record;
     bool cardFocused = false;  // a member of the message's thread is focused
     bool anyUnread = false;    // a member of the message's thread is unread
     int memberCount = 0;       // released members of the message's thread
-    QString latestSubject;     // subject of the thread's latest member (the message's own without members)
-    // The member the card's focus button acts on when that is not the message itself: most cards act on
-    // their own message, and a second copy of it would cost as much again as the row.
-    std::optional<Message> otherFocusTarget;
+    // The thread's latest member, whose subject the card shows, and the member the card's focus button
+    // acts on; empty where that is the row's own message, as it is for most cards.
+    SharedMessage latestRecord;
+    SharedMessage focusRecord;
     // The store's digests of the records above (read state aside) when the row was built: a later sync
     // compares these instead of the records, which it would otherwise read cold.
     quint64 messageContent = 0;
     quint64 focusTargetContent = 0;
     quint64 latestContent = 0;
+    // The read states of the message and of the focus target when the row was built, likewise.
+    bool messageUnread = false;
+    bool focusTargetUnread = false;
 
-    const Message& focusTarget() const { return otherFocusTarget ? *otherFocusTarget : message; }
+    // The row's message; an empty message for a row that shows none.
+    const Message& message() const;
+    const Message& focusTarget() const { return focusRecord ? *focusRecord : message(); }
+    const QString& latestSubject() const { return latestRecord ? latestRecord->subject : message().subject; }
 
-    friend bool operator==(const MessageRow& a, const MessageRow& b) {
-        return a.cardFocused == b.cardFocused && a.anyUnread == b.anyUnread && a.memberCount == b.memberCount &&
-               a.latestSubject == b.latestSubject && sameContent(a.message, b.message) &&
-               sameContent(a.focusTarget(), b.focusTarget());
-    }
+    friend bool operator==(const MessageRow& a, const MessageRow& b);
 };
 
 class MessageListModel : public KeyedListModel {
@@ -82,8 +86,10 @@ public:
     // The same for the list whose rows show the messages with the ids `ids` (unique), in order: a row is
     // built, by `make(i)` for `ids[i]`, only where one is needed. Kept rows are taken as they are when
     // `matches` is empty, else checked with `matches(row, i)` (see KeyedListModel::syncKeys).
+    // `matches` may also point a kept row at the records it shows as they are now stored (same content):
+    // rows then never hold on to a list the store has let go of.
     using MakeRow = std::function<MessageRow(qsizetype)>;
-    using RowMatches = std::function<bool(const MessageRow&, qsizetype)>;
+    using RowMatches = std::function<bool(MessageRow&, qsizetype)>;
     void update(const std::vector<QUuid>& ids, const MakeRow& make, const RowMatches& matches);
     const QList<MessageRow>& rows() const { return rows_; }
 

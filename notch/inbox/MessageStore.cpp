@@ -99,9 +99,9 @@ quint64 contentDigest(const Message& m) {
 const std::vector<quint64>& MessageStore::contents() const {
     if (!contentsBuilt_) {
         contentsBuilt_ = true;
-        contents_.resize(size_t(messages_.size()));
-        for (qsizetype i = 0; i < messages_.size(); ++i)
-            contents_[size_t(i)] = contentDigest(messages_[i]);
+        contents_.resize(size_t(size()));
+        for (qsizetype i = 0; i < size(); ++i)
+            contents_[size_t(i)] = contentDigest(at(i));
     }
     return contents_;
 }
@@ -110,19 +110,65 @@ quint64 MessageStore::contentAt(qsizetype position) const { return contents()[si
 
 // ---- Writes ----------------------------------------------------------------------------------------
 
+MessageStore::MessageStore(Threads threads) : threads_(threads) {
+    static const auto empty = std::make_shared<const QList<Message>>();
+    list_ = empty;
+}
+
+QList<Message> MessageStore::messages() const {
+    if (written_.empty())
+        return *list_;
+    QList<Message> result;
+    result.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        result.append(at(i));
+    return result;
+}
+
+SharedMessage MessageStore::record(qsizetype position) const {
+    if (!written_.empty() && written_[size_t(position)])
+        return written_[size_t(position)];
+    // Shares the ownership of the whole list: no count on the record itself, which may be cold.
+    return SharedMessage(list_, &(*list_)[position]);
+}
+
+void MessageStore::write(qsizetype position, Message message) {
+    if (written_.empty())
+        written_.resize(size_t(size()));
+    written_[size_t(position)] = std::make_shared<const Message>(std::move(message));
+}
+
 bool MessageStore::holds(const QList<Message>& messages) const {
     // The message cache hands back the list it gave last time when nothing changed: then not even the
     // messages need comparing.
-    if (messages.size() == messages_.size() && messages.constData() == messages_.constData())
+    if (messages.size() != size())
+        return false;
+    if (written_.empty() && messages.constData() == list_->constData())
         return true;
-    return std::equal(messages.cbegin(), messages.cend(), messages_.cbegin(), messages_.cend(),
-                      [](const Message& a, const Message& b) { return sameContent(a, b); });
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (!sameContent(messages[i], at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool MessageStore::holds(const MessageStore& other) const {
+    if (other.size() != size())
+        return false;
+    if (sharesList(other))
+        return true;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (!sameContent(other.at(i), at(i)))
+            return false;
+    }
+    return true;
 }
 
 bool MessageStore::replace(QList<Message> messages) {
     if (holds(messages))
         return false;
-    messages_ = std::move(messages);
+    list_ = std::make_shared<const QList<Message>>(std::move(messages));
+    written_.clear();
     index_ = ThreadIndex{};
     facts_ = FactIndex{};
     contentsBuilt_ = false;
@@ -134,9 +180,10 @@ bool MessageStore::replace(QList<Message> messages) {
 }
 
 bool MessageStore::replace(MessageStore& prepared) {
-    if (prepared.threads_ != threads_ || holds(prepared.messages_))
+    if (prepared.threads_ != threads_ || holds(prepared))
         return false;
-    std::swap(messages_, prepared.messages_);
+    std::swap(list_, prepared.list_);
+    std::swap(written_, prepared.written_);
     std::swap(index_, prepared.index_);
     std::swap(facts_, prepared.facts_);
     std::swap(contentsBuilt_, prepared.contentsBuilt_);
@@ -155,23 +202,23 @@ void MessageStore::prepare() const {
 }
 
 bool MessageStore::updateFirst(const QUuid& id, const std::function<bool(Message&)>& change) {
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        if (messages_[i].id == id)
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (at(i).id == id)
             return update(i, change);
     }
     return false;
 }
 
 bool MessageStore::update(qsizetype position, const std::function<bool(Message&)>& change) {
-    Message updated = messages_[position];
+    Message updated = at(position);
     if (!change(updated))
         return false;
-    messages_[position] = std::move(updated);
+    write(position, std::move(updated));
     index_ = ThreadIndex{};
     facts_ = FactIndex{};
     // One record changed in place: its digest alone is worked out again.
     if (contentsBuilt_)
-        contents_[size_t(position)] = contentDigest(messages_[position]);
+        contents_[size_t(position)] = contentDigest(at(position));
     // Its folded texts too, at the end of the index; once most of the index is texts let go of, it is
     // built afresh on next use instead.
     if (searchBuilt_) {
@@ -186,14 +233,15 @@ bool MessageStore::update(qsizetype position, const std::function<bool(Message&)
 }
 
 bool MessageStore::applyUnread(const QHash<QUuid, bool>& unread) {
-    // The list is usually shared with the message cache: read through the const side, so that only a
-    // real change makes the store's own copy.
+    // Only the records whose state changes are made anew; the rest stay shared with whoever holds them.
     bool changed = false;
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        const Message& message = std::as_const(messages_)[i];
+    for (qsizetype i = 0; i < size(); ++i) {
+        const Message& message = at(i);
         const auto state = unread.constFind(message.id);
         if (state != unread.cend() && message.unread != state.value()) {
-            messages_[i].unread = state.value();
+            Message updated = message;
+            updated.unread = state.value();
+            write(i, std::move(updated));
             if (facts_.built)
                 facts_.facts[size_t(i)].unread = state.value();
             changed = true;
@@ -225,7 +273,7 @@ const MessageStore::ThreadIndex& MessageStore::threadIndex() const {
     if (index.built)
         return index;
     index.built = true;
-    const qsizetype count = messages_.size();
+    const qsizetype count = size();
     index.firstByID.reserve(count);
     if (threads_ == Threads::replyChains) {
         index.byServerID.reserve(count);
@@ -233,7 +281,7 @@ const MessageStore::ThreadIndex& MessageStore::threadIndex() const {
     }
     // Walking backwards lets the first message win every key and keeps each chain in list order.
     for (qsizetype i = count - 1; i >= 0; --i) {
-        const Message& message = messages_[i];
+        const Message& message = at(i);
         index.firstByID.insert(message.id, i);
         if (threads_ == Threads::replyChains && hasText(message.serverMessageID)) {
             qsizetype& head = index.byServerID[*message.serverMessageID];
@@ -245,7 +293,7 @@ const MessageStore::ThreadIndex& MessageStore::threadIndex() const {
     index.keyOf.resize(count);
     if (threads_ == Threads::eachMessage) {
         for (qsizetype i = 0; i < count; ++i)
-            index.keyOf[i] = uuidString(messages_[i].id);
+            index.keyOf[i] = uuidString(at(i).id);
         return index;
     }
 
@@ -257,7 +305,7 @@ const MessageStore::ThreadIndex& MessageStore::threadIndex() const {
     std::vector<qsizetype> parent(count, noParent);
     std::vector<char> walks(count, 0);
     for (qsizetype i = 0; i < count; ++i) {
-        const Message& message = messages_[i];
+        const Message& message = at(i);
         walks[i] = walksToRoot(message);
         if (hasText(message.replyTo)) {
             const qsizetype found = findParent(message, *message.replyTo);
@@ -295,13 +343,13 @@ const MessageStore::ThreadIndex& MessageStore::threadIndex() const {
         }
     }
     for (qsizetype i = 0; i < count; ++i) {
-        const Message& message = messages_[i];
+        const Message& message = at(i);
         if (!walks[i]) {
             index.keyOf[i] = keyPrefix(message);
         } else if (state[i] == State::done) {
             // The walk stopped at a root (its server id, else its local id) or at a parent that is not here.
             const qsizetype e = end[i];
-            const Message& last = messages_[e];
+            const Message& last = at(e);
             QString key = keyPrefix(message);
             if (parent[e] == missingParent)
                 key += *last.replyTo;
@@ -323,7 +371,7 @@ qsizetype MessageStore::findParent(const Message& child, const QString& serverMe
     if (head == index.byServerID.cend())
         return -1;
     for (qsizetype i = head.value() - 1; i >= 0; i = index.nextWithServerID[i]) {
-        const Message& candidate = messages_[i];
+        const Message& candidate = at(i);
         if (candidate.scope == child.scope && candidate.conversationID == child.conversationID)
             return i;
     }
@@ -345,7 +393,7 @@ QString MessageStore::walkThreadKey(const Message& message) const {
         const qsizetype parent = findParent(message, replyTo);
         if (parent < 0)
             return key + replyTo;
-        current = &messages_[parent];
+        current = &at(parent);
     }
     return key + (hasText(current->serverMessageID) ? *current->serverMessageID : uuidString(current->id));
 }
@@ -360,7 +408,7 @@ void MessageStore::buildMembers() const {
     if (cache.membersBuilt)
         return;
     cache.membersBuilt = true;
-    const qsizetype count = messages_.size();
+    const qsizetype count = size();
     cache.keyIDOf.resize(count);
     cache.keyIDs.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
@@ -370,10 +418,10 @@ void MessageStore::buildMembers() const {
             cache.cachedMembers.emplace_back();
         }
         cache.keyIDOf[i] = it.value();
-        if (messages_[i].released)
+        if (at(i).released)
             cache.cachedMembers[it.value()].push_back(i);
     }
-    const auto before = [this](qsizetype a, qsizetype b) { return memberBefore(messages_[a], messages_[b]); };
+    const auto before = [this](qsizetype a, qsizetype b) { return memberBefore(at(a), at(b)); };
     for (std::vector<qsizetype>& members : cache.cachedMembers) {
         if (members.size() > 1)
             std::stable_sort(members.begin(), members.end(), before);
@@ -385,13 +433,13 @@ QString MessageStore::threadKey(const Message& message) const {
         return uuidString(message.id);
     const ThreadIndex& index = threadIndex();
     // A copy of a stored message shares its key; anything else is walked afresh.
-    const auto at = index.firstByID.constFind(message.id);
-    if (at != index.firstByID.cend()) {
-        const Message& stored = messages_[at.value()];
+    const auto found = index.firstByID.constFind(message.id);
+    if (found != index.firstByID.cend()) {
+        const Message& stored = at(found.value());
         if (stored.scope == message.scope && stored.conversationID == message.conversationID &&
             stored.kind == message.kind && stored.replyTo == message.replyTo &&
             stored.serverMessageID == message.serverMessageID)
-            return index.keyOf[at.value()];
+            return index.keyOf[found.value()];
     }
     return walkThreadKey(message);
 }
@@ -406,7 +454,7 @@ QList<Message> MessageStore::members(const Message& message) const {
     const std::vector<qsizetype>& positions = index_.cachedMembers[it.value()];
     result.reserve(qsizetype(positions.size()));
     for (const qsizetype i : positions)
-        result.append(messages_[i]);
+        result.append(at(i));
     return result;
 }
 
@@ -415,11 +463,11 @@ std::optional<Message> MessageStore::message(const QUuid& id) const {
     const auto it = index.firstByID.constFind(id);
     if (it == index.firstByID.cend())
         return std::nullopt;
-    return messages_[it.value()];
+    return at(it.value());
 }
 
 bool MessageStore::idsUnique() const {
-    return threadIndex().firstByID.size() == messages_.size();
+    return threadIndex().firstByID.size() == size();
 }
 
 qsizetype MessageStore::firstPosition(const QUuid& id) const {
@@ -452,7 +500,7 @@ const MessageStore::FactIndex& MessageStore::factIndex() const {
     if (index.built)
         return index;
     index.built = true;
-    index.facts.resize(size_t(messages_.size()));
+    index.facts.resize(size_t(size()));
     const auto number = [](QHash<QString, quint32>& numbers, const QString& text) {
         const auto it = numbers.constFind(text);
         return it != numbers.cend() ? it.value() : numbers.insert(text, quint32(numbers.size())).value();
@@ -460,8 +508,8 @@ const MessageStore::FactIndex& MessageStore::factIndex() const {
     // Most neighbours share a scope: the last lookup is remembered.
     const QString* lastScope = nullptr;
     quint32 lastScopeNumber = 0;
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        const Message& message = messages_[i];
+    for (qsizetype i = 0; i < size(); ++i) {
+        const Message& message = at(i);
         Facts& facts = index.facts[size_t(i)];
         if (!lastScope || !(message.scope.rawValue == *lastScope)) {
             lastScopeNumber = number(index.scopes, message.scope.rawValue);
@@ -505,7 +553,7 @@ qsizetype MessageStore::categoryCount() const {
 // ---- Search index ----------------------------------------------------------------------------------
 
 void MessageStore::writeSearchEntry(qsizetype position) const {
-    const Message& message = messages_[position];
+    const Message& message = at(position);
     search_.startEntry(position);
     search_.addField(message.sender);
     search_.addField(message.subject);
@@ -519,12 +567,14 @@ const SearchIndex& MessageStore::searchIndex(SearchFolding::Rules rules) const {
     searchBuilt_ = true;
     search_ = SearchIndex(rules);
     qsizetype bytes = 0;
-    for (const Message& message : messages_)
+    for (qsizetype i = 0; i < size(); ++i) {
+        const Message& message = at(i);
         bytes += message.sender.size() + message.subject.size() + message.body.utf8().size() +
                  message.conversation.size() + 4;
+    }
     // Mostly ASCII, which folds to as many bytes: a little room for the rest.
-    search_.reserve(messages_.size(), bytes + bytes / 8);
-    for (qsizetype i = 0; i < messages_.size(); ++i)
+    search_.reserve(size(), bytes + bytes / 8);
+    for (qsizetype i = 0; i < size(); ++i)
         writeSearchEntry(i);
     return search_;
 }

@@ -19,8 +19,13 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+// A stored message, shared rather than copied: list rows hold these. A record never changes once made;
+// a write to the store puts a new record in its place.
+using SharedMessage = std::shared_ptr<const Message>;
 
 class MessageStore {
 public:
@@ -28,12 +33,27 @@ public:
     // its own; live messages join the thread their reply chain leads to.
     enum class Threads { eachMessage, replyChains };
 
-    explicit MessageStore(Threads threads) : threads_(threads) {}
+    explicit MessageStore(Threads threads);
 
     Threads threads() const { return threads_; }
-    const QList<Message>& messages() const { return messages_; }
-    qsizetype size() const { return messages_.size(); }
-    const Message& at(qsizetype position) const { return messages_[position]; }
+    // The messages as one list. Until the first write this is the very list the store was given, shared;
+    // after one it is put together anew on every call, so passes over the store read `at` instead.
+    QList<Message> messages() const;
+    qsizetype size() const { return list_->size(); }
+    const Message& at(qsizetype position) const {
+        if (!written_.empty()) {
+            if (const Message* record = written_[size_t(position)].get())
+                return *record;
+        }
+        return (*list_)[position];
+    }
+    // The record at that position, shared with the store: it stays as it is when the store is written.
+    SharedMessage record(qsizetype position) const;
+    // Whether both stores hold the very same list, unwritten (not merely equal messages).
+    bool sharesList(const MessageStore& other) const {
+        return written_.empty() && other.written_.empty() && list_->constData() == other.list_->constData() &&
+               size() == other.size();
+    }
     // Counted writes: `revision` moves with every write that may change texts, positions or threads,
     // `readRevision` with every write of read states alone. What is derived from the messages stays
     // valid while they stand still.
@@ -107,6 +127,7 @@ private:
     const FactIndex& factIndex() const;
     // Whether the store holds exactly these messages already.
     bool holds(const QList<Message>& messages) const;
+    bool holds(const MessageStore& other) const;
 
     struct ThreadIndex {
         bool built = false;
@@ -131,8 +152,15 @@ private:
     qsizetype findParent(const Message& child, const QString& serverMessageID) const;
     QString keyPrefix(const Message& message) const;
 
+    // Records are the elements of the list the store was given, held whole and never changed, except
+    // where a write put a record of its own (`written_`, one slot per position once anything is written).
+    // Sharing an element costs one count on the list, which stays in this thread's cache however cold
+    // the records are.
+    void write(qsizetype position, Message message);
+
     Threads threads_;
-    QList<Message> messages_;
+    std::shared_ptr<const QList<Message>> list_;
+    std::vector<SharedMessage> written_;
     quint64 revision_ = 0;
     quint64 readRevision_ = 0;
     mutable FactIndex facts_;

@@ -79,7 +79,7 @@ QList<QUuid> ids(const QList<Message>& messages) {
 QList<QUuid> ids(const MessageListModel& model) {
     QList<QUuid> out;
     for (const MessageRow& row : model.rows())
-        out.append(row.message.id);
+        out.append(row.message().id);
     return out;
 }
 
@@ -143,18 +143,20 @@ QUuid rowID(const QString& key) {
 
 MessageRow messageRow(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('='));
+    Message message;
+    message.id = rowID(parts.value(0));
+    message.subject = parts.value(1);
+    message.sender = parts.value(0); // the key, for rowTexts
     MessageRow row;
-    row.message.id = rowID(parts.value(0));
-    row.message.subject = parts.value(1);
-    row.latestSubject = row.message.subject;
+    row.record = std::make_shared<const Message>(std::move(message));
     return row;
 }
 
 QStringList rowTexts(const MessageListModel& model) {
     QStringList texts;
     for (const MessageRow& row : model.rows()) {
-        const QString key = row.message.sender;
-        texts.append(row.message.subject.isEmpty() ? key : key + QLatin1Char('=') + row.message.subject);
+        const QString key = row.message().sender;
+        texts.append(row.message().subject.isEmpty() ? key : key + QLatin1Char('=') + row.message().subject);
     }
     return texts;
 }
@@ -168,14 +170,12 @@ int updateRows(MessageListModel& model, const QStringList& next, bool checkKept 
     int built = 0;
     const auto make = [&](qsizetype i) {
         ++built;
-        MessageRow row = messageRow(next[i]);
-        row.message.sender = next[i].section(QLatin1Char('='), 0, 0); // the key, for rowTexts
-        return row;
+        return messageRow(next[i]);
     };
     MessageListModel::RowMatches matches;
     if (checkKept)
-        matches = [&](const MessageRow& row, qsizetype i) {
-            return row.message.subject == next[i].section(QLatin1Char('='), 1);
+        matches = [&](MessageRow& row, qsizetype i) {
+            return row.message().subject == next[i].section(QLatin1Char('='), 1);
         };
     model.update(ids, make, matches);
     return built;
@@ -548,6 +548,69 @@ private slots:
         QCOMPARE(inbox.messages().first().subject.size(), giant.size());
     }
 
+    // A write puts a new record in the store: whoever shares the one it replaces keeps it as it was.
+    void writesLeaveSharedRecordsAsTheyWere() {
+        QList<Message> list;
+        for (const QString& key : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            Message message;
+            message.id = rowID(key);
+            message.subject = key;
+            message.unread = true;
+            list.append(message);
+        }
+        MessageStore store(MessageStore::Threads::eachMessage);
+        QVERIFY(store.replace(list));
+        QVERIFY(!store.replace(list));
+        const SharedMessage shared = store.record(1);
+        QCOMPARE(shared.get(), &store.at(1));
+
+        QVERIFY(store.applyUnread({{rowID(QStringLiteral("b")), false}}));
+        QVERIFY(shared->unread);
+        QVERIFY(!store.at(1).unread);
+        QVERIFY(!store.messages()[1].unread);
+        QVERIFY(store.at(0).unread);
+        QVERIFY(store.update(2, [](Message& message) {
+            message.subject = QStringLiteral("changed");
+            return true;
+        }));
+        QCOMPARE(store.at(2).subject, QStringLiteral("changed"));
+        QCOMPARE(list[2].subject, QStringLiteral("c"));
+        // The list it was given is no longer what it holds.
+        QVERIFY(store.replace(list));
+        QVERIFY(store.at(1).unread);
+    }
+
+    // Rows show the store's records themselves, and a snapshot that brings new records for the same
+    // messages leaves no row holding on to the ones it replaced.
+    void rowsShareTheStoredRecords() {
+        Inbox inbox(true);
+        QList<LiveMessage> messages = manyMessages(40);
+        for (int i : {5, 6, 7}) {
+            messages[i].focused = true;
+            messages[i].focusIndex = i;
+        }
+        inbox.apply(snapshot(messages));
+        QCOMPARE(inbox.focusedModel()->rowCount(), 3);
+        const auto storedAt = [&](const MessageRow& row) {
+            return &inbox.store().at(inbox.store().firstPosition(row.message().id));
+        };
+        for (const MessageListModel* model : {inbox.visibleModel(), inbox.focusedModel()}) {
+            for (const MessageRow& row : model->rows())
+                QCOMPARE(row.record.get(), storedAt(row));
+        }
+        const std::weak_ptr<const Message> replaced = inbox.store().record(0);
+
+        messages.append(wire(QStringLiteral("later")));
+        inbox.apply(snapshot(messages));
+        QCOMPARE(inbox.visibleModel()->rowCount(), 41);
+        QVERIFY(replaced.expired());
+        for (const MessageListModel* model : {inbox.visibleModel(), inbox.focusedModel()}) {
+            for (const MessageRow& row : model->rows())
+                QCOMPARE(row.record.get(), storedAt(row));
+        }
+        verifyModelsMatch(inbox);
+    }
+
     // What a view over the live list is told: one row per arrival, read mark, focus change or leaving
     // message, and nothing at all for a refresh that brings the same inbox.
     void liveListSignalsOneRowPerChange() {
@@ -588,7 +651,7 @@ private slots:
         inbox.select(unread);
         QCOMPARE(list.summary(), QStringLiteral("0 0 0 1 0"));
         QCOMPARE(list.changed.first().at(0).toModelIndex().row(), 11);
-        QVERIFY(!inbox.visibleModel()->rows()[11].message.unread);
+        QVERIFY(!inbox.visibleModel()->rows()[11].message().unread);
 
         list.clear();
         inbox.toggleFocus(inbox.visibleModel()->at(50));

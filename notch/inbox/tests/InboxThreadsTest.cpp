@@ -47,9 +47,9 @@ QStringList remotes(const QList<Message>& messages) {
 }
 
 const Message& byRemote(const Inbox& inbox, const QString& remote) {
-    for (const Message& message : inbox.messages()) {
-        if (message.remoteID == remote)
-            return message;
+    for (qsizetype i = 0; i < inbox.store().size(); ++i) {
+        if (inbox.store().at(i).remoteID == remote)
+            return inbox.store().at(i);
     }
     qFatal("no such message");
 }
@@ -213,7 +213,7 @@ private slots:
     void keyWithoutServerIDUsesTheLocalID() {
         Inbox inbox(true);
         inbox.setMessages({live("a", "", "", 1)});
-        const Message& message = inbox.messages().first();
+        const Message message = inbox.messages().first();
         QCOMPARE(inbox.threadKey(message), "personal:c1:" + uuidString(message.id));
         // A changed copy is walked afresh rather than answered from the index.
         Message moved = message;
