@@ -46,6 +46,12 @@ protected:
     template <class Row, class Key, class KeyOf, class Make, class Matches, class Same>
     void syncKeys(QList<Row>& rows, const std::vector<Key>& next, KeyOf keyOf, Make make, const Matches& matches,
                   Same same);
+    // The same, with the keys of `rows` kept side by side in `keys` by the caller (it reads no row for its
+    // key, which for rows that point at their records would be a read of each record); `keys` ends as
+    // `next`.
+    template <class Row, class Key, class Make, class Matches, class Same>
+    void syncKeys(QList<Row>& rows, std::vector<Key>& keys, const std::vector<Key>& next, Make make,
+                  const Matches& matches, Same same);
 
 private:
     bool signalsMoves_ = true;
@@ -194,6 +200,17 @@ void KeyedListModel::syncRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf, Sa
 template <class Row, class Key, class KeyOf, class Make, class Matches, class Same>
 void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, KeyOf keyOf, Make make,
                               const Matches& matches, Same same) {
+    std::vector<Key> keys;
+    keys.reserve(size_t(rows.size()));
+    for (const Row& row : std::as_const(rows))
+        keys.push_back(keyOf(row));
+    syncKeys(rows, keys, next, make, matches, same);
+}
+
+template <class Row, class Key, class Make, class Matches, class Same>
+void KeyedListModel::syncKeys(QList<Row>& rows, std::vector<Key>& keys, const std::vector<Key>& next, Make make,
+                              const Matches& matches, Same same) {
+    Q_ASSERT(qsizetype(keys.size()) == rows.size());
     const qsizetype before = rows.size();
     const qsizetype m = qsizetype(next.size());
     // fresh[i]: row i of the next list was built in this pass, so it needs no check.
@@ -206,26 +223,47 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
             fresh[size_t(i)] = 1;
         return make(i);
     };
+    // A list that grows is given its room once, not run by run.
+    if (m > rows.size())
+        rows.reserve(m);
     const auto insertRun = [&](qsizetype first, qsizetype last) { // next[first..last] at rows[first]
         beginInsertRows({}, int(first), int(last));
-        rows.insert(first, last - first + 1, Row{});
-        for (qsizetype k = first; k <= last; ++k)
-            rows[k] = build(k);
+        if (first == rows.size()) {
+            for (qsizetype k = first; k <= last; ++k)
+                rows.emplaceBack(build(k));
+        } else {
+            rows.insert(first, last - first + 1, Row{});
+            for (qsizetype k = first; k <= last; ++k)
+                rows[k] = build(k);
+        }
+        keys.insert(keys.begin() + first, next.begin() + first, next.begin() + last + 1);
         endInsertRows();
     };
     const auto removeRun = [&](qsizetype first, qsizetype last) {
         beginRemoveRows({}, int(first), int(last));
         rows.remove(first, last - first + 1);
+        keys.erase(keys.begin() + first, keys.begin() + last + 1);
         endRemoveRows();
     };
+    const auto moveRow = [&](qsizetype from, qsizetype to) { // `to` as beginMoveRows takes it
+        beginMoveRows({}, int(from), int(from), {}, int(to));
+        const qsizetype at = to > from ? to - 1 : to;
+        rows.move(from, at);
+        if (at > from)
+            std::rotate(keys.begin() + from, keys.begin() + from + 1, keys.begin() + at + 1);
+        else
+            std::rotate(keys.begin() + at, keys.begin() + from, keys.begin() + from + 1);
+        endMoveRows();
+    };
 
-    // The part that differs: rows[p, curEnd) becomes next[p, nextEnd).
+    // The part that differs: rows[p, curEnd) becomes next[p, nextEnd). Keys are read from `keys`, side by
+    // side, never from the rows.
     const qsizetype n = rows.size();
     qsizetype p = 0;
-    while (p < n && p < m && keyOf(rows[p]) == next[size_t(p)])
+    while (p < n && p < m && keys[size_t(p)] == next[size_t(p)])
         ++p;
     qsizetype s = 0;
-    while (s < n - p && s < m - p && keyOf(rows[n - 1 - s]) == next[size_t(m - 1 - s)])
+    while (s < n - p && s < m - p && keys[size_t(n - 1 - s)] == next[size_t(m - 1 - s)])
         ++s;
     const qsizetype curEnd = n - s;
     const qsizetype nextEnd = m - s;
@@ -244,8 +282,8 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
         }
         return j == smallCount;
     };
-    const auto curKey = [&](qsizetype i) { return keyOf(rows[p + i]); };
-    const auto nextKey = [&](qsizetype i) { return next[size_t(p + i)]; };
+    const auto curKey = [&](qsizetype i) -> const Key& { return keys[size_t(p + i)]; };
+    const auto nextKey = [&](qsizetype i) -> const Key& { return next[size_t(p + i)]; };
     const qsizetype curCount = curEnd - p;
     const qsizetype nextCount = nextEnd - p;
 
@@ -272,16 +310,16 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
         }
     } else if (curCount < nextCount && subsequence(curCount, curKey, nextCount, nextKey, nullptr)) {
         // Only inserts, in runs from the front. `pending` rows of the old part are still to be met, the
-        // first of them at rows[i].
+        // first of them at keys[i].
         qsizetype pending = curCount;
         for (qsizetype i = p; i < nextEnd;) {
-            if (pending > 0 && keyOf(rows[i]) == next[size_t(i)]) {
+            if (pending > 0 && keys[size_t(i)] == next[size_t(i)]) {
                 ++i;
                 --pending;
                 continue;
             }
             qsizetype last = i;
-            while (last + 1 < nextEnd && !(pending > 0 && keyOf(rows[i]) == next[size_t(last + 1)]))
+            while (last + 1 < nextEnd && !(pending > 0 && keys[size_t(i)] == next[size_t(last + 1)]))
                 ++last;
             insertRun(i, last);
             i = last + 1;
@@ -295,12 +333,12 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
 
         qsizetype end = curEnd;
         for (qsizetype i = end - 1; i >= p;) {
-            if (target.contains(keyOf(rows[i]))) {
+            if (target.contains(keys[size_t(i)])) {
                 --i;
                 continue;
             }
             qsizetype first = i;
-            while (first > p && !target.contains(keyOf(rows[first - 1])))
+            while (first > p && !target.contains(keys[size_t(first - 1)]))
                 --first;
             removeRun(first, i);
             end -= i - first + 1;
@@ -310,7 +348,7 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
         const qsizetype kept = end - p;
         std::vector<qsizetype> place(static_cast<size_t>(kept));
         for (qsizetype i = 0; i < kept; ++i)
-            place[size_t(i)] = target.value(keyOf(rows[p + i]));
+            place[size_t(i)] = target.value(keys[size_t(p + i)]);
         std::vector<char> stays(static_cast<size_t>(kept), 0);
         {
             std::vector<qsizetype> tails;
@@ -349,6 +387,7 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
             for (qsizetype i = 0; i < m; ++i)
                 all.append(make(i));
             rows = std::move(all);
+            keys = next;
             endResetModel();
             if (rows.size() != before)
                 emit countChanged();
@@ -361,7 +400,7 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
                 qsizetype after = -1;
                 qsizetype afterPlace = -1;
                 for (qsizetype i = p; i < end; ++i) {
-                    const qsizetype at = target.value(keyOf(rows[i]));
+                    const qsizetype at = target.value(keys[size_t(i)]);
                     if (at == targetPlace)
                         from = i;
                     if (at < targetPlace && at > afterPlace) {
@@ -372,17 +411,15 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
                 const qsizetype to = after < 0 ? p : after + 1;
                 if (to == from || to == from + 1)
                     continue;
-                beginMoveRows({}, int(from), int(from), {}, int(to));
-                rows.move(from, to > from ? to - 1 : to);
-                endMoveRows();
+                moveRow(from, to);
             }
         }
 
-        // Rows that came, in runs: rows[p, i) equals next[p, i) at every step.
+        // Rows that came, in runs: keys[p, i) equals next[p, i) at every step.
         QHash<Key, char> keptKeys;
         keptKeys.reserve(end - p);
         for (qsizetype i = p; i < end; ++i)
-            keptKeys.insert(keyOf(rows[i]), 0);
+            keptKeys.insert(keys[size_t(i)], 0);
         for (qsizetype i = p; i < nextEnd;) {
             if (keptKeys.contains(next[size_t(i)])) {
                 ++i;
@@ -395,6 +432,7 @@ void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, Ke
             i = last + 1;
         }
     }
+    Q_ASSERT(keys == next);
 
     // Rows that stayed but show something else now.
     if (checkKept) {

@@ -305,6 +305,32 @@ qsizetype appendFoldedAscii(std::string& out, const Unit* p, qsizetype n, Rules 
     char* const w = out.data() + start;
     const bool turkic = rules == Rules::turkic;
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time while all of them are ASCII (and, under the Turkic rules, none is "I").
+    const __m128i capitalA = _mm_set1_epi8(char(u'A' - 1)), capitalZ = _mm_set1_epi8(char(u'Z' + 1));
+    const __m128i capitalI = _mm_set1_epi8(turkic ? char(u'I') : char(0x80));
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        __m128i bytes;
+        if constexpr (sizeof(Unit) == 1) {
+            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        } else {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            // Units of 0x80 and more would pack to bytes with the top bit set (or saturate to 0xFF).
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(low, _mm_set1_epi16(0x7F)),
+                                               _mm_cmplt_epi16(low, _mm_setzero_si128()))) != 0 ||
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(high, _mm_set1_epi16(0x7F)),
+                                               _mm_cmplt_epi16(high, _mm_setzero_si128()))) != 0)
+                break;
+            bytes = _mm_packus_epi16(low, high);
+        }
+        if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, capitalI))) != 0)
+            break;
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes, capitalA), _mm_cmplt_epi8(bytes, capitalZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_or_si128(bytes, _mm_and_si128(capital, caseBit)));
+    }
+#endif
     for (; i < n; ++i) {
         const auto c = static_cast<std::make_unsigned_t<Unit>>(p[i]);
         if (c >= 0x80 || (turkic && c == u'I'))

@@ -120,10 +120,11 @@ private slots:
                                          QString(QChar(0xD83D)), QString(QChar(0xDE00))};
         std::mt19937 random(12);
         std::uniform_int_distribution<int> pick(0, int(alphabet.size()) - 1), pickAscii(0, 6), percent(0, 99);
-        const auto randomText = [&](int length) {
+        // Some texts are long stretches of ASCII, as most mail is, so that whole sixteen-unit steps are taken.
+        const auto randomText = [&](int length, int asciiPercent = 70) {
             QString text;
             for (int i = 0; i < length; ++i)
-                text += alphabet[percent(random) < 70 ? pickAscii(random) : pick(random)];
+                text += alphabet[percent(random) < asciiPercent ? pickAscii(random) : pick(random)];
             return text;
         };
         const auto unclear = [](const QString& query) {
@@ -143,8 +144,9 @@ private slots:
             std::vector<std::array<QString, 3>> entries;
             const auto write = [&](qsizetype at) {
                 std::array<QString, 3> fields;
+                const int asciiPercent = percent(random) < 50 ? 98 : 70;
                 for (QString& field : fields)
-                    field = randomText(std::uniform_int_distribution<int>(0, 24)(random));
+                    field = randomText(std::uniform_int_distribution<int>(0, 48)(random), asciiPercent);
                 index.startEntry(at);
                 index.addField(fields[0]);
                 index.addUtf8Field(fields[1].toUtf8());
