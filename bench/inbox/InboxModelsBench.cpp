@@ -13,6 +13,7 @@
 #include "SearchFolding.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -154,43 +155,48 @@ int main(int argc, char** argv) {
     if (runs("search")) {
         const LiveSnapshot big = snapshotOf(1, 100'000);
         Inbox inbox(true);
-        inbox.apply(big);
-        // In the app the snapshot connection's thread prepares the store (thread index, facts, digests,
-        // search index) before the main thread takes it over; here that is timed on its own.
-        const double prepare = millis([&] { inbox.store().prepare(); });
-        // The search index's share: built again for the other rules, then for the locale's.
-        const auto rules = SearchFolding::rulesFor(QLocale());
-        const auto other = rules == SearchFolding::Rules::standard ? SearchFolding::Rules::turkic
-                                                                   : SearchFolding::Rules::standard;
-        sink = sink + inbox.store().searchIndex(other).bytes();
-        const double indexing = millis([&] { sink = sink + inbox.store().searchIndex(rules).bytes(); });
         const QStringList typed{QStringLiteral("s"), QStringLiteral("su"), QStringLiteral("sub"),
                                 QStringLiteral("subj"), QStringLiteral("subject of message 9"),
                                 QStringLiteral("subject of message 99"), QStringLiteral("subject of message 999"),
                                 QStringLiteral("subject of message 99"), QString()};
         std::vector<Figure> figures{{"search keystroke (median over the typing)", {}, {}}};
         std::vector<std::vector<double>> perKey(size_t(typed.size()));
-        std::vector<double> bare;
-        const int typings = qEnvironmentVariableIntValue("BENCH_TYPINGS") > 0 ? qEnvironmentVariableIntValue("BENCH_TYPINGS") : 5;
+        std::vector<double> bare, indexes;
+        const int typings = 5;
         for (int round = 0; round < typings; ++round) {
+            // Each round types into a store that came with a refresh (one subject changed), prepared as
+            // the snapshot connection's thread prepares it in the app (thread index, facts, digests). No
+            // search was under way, so the store has no search index: the first keystroke searches the
+            // records and has the index built aside.
+            LiveSnapshot next = big;
+            next.messages[round].subject += QStringLiteral(" (edited)");
+            inbox.apply(next);
+            inbox.store().prepare();
             const double b = barePass(inbox);
             for (qsizetype k = 0; k < typed.size(); ++k) {
+                // Typed at ten keys a second: the search index the first keystroke asks for is built on
+                // a worker thread meanwhile.
+                QThread::msleep(100);
                 const double t = millis([&] { inbox.filters().setQuery(typed[k]); });
                 figures[0].times.push_back(t);
                 figures[0].ratios.push_back(t / b);
                 perKey[size_t(k)].push_back(t);
             }
             bare.push_back(b);
+            // What the worker spent on the index: built again, alone.
+            MessageStore copy(MessageStore::Threads::replyChains);
+            copy.replace(inbox.store().messages());
+            indexes.push_back(millis([&] { sink = sink + copy.searchIndex(SearchFolding::rulesFor(QLocale())).bytes(); }));
         }
         std::printf("  100,000 messages, typing \"subject of message 999\" and back (%d rows at the end)\n",
                     inbox.visibleModel()->rowCount());
-        std::printf("    preparing the store (the snapshot thread's share in the app): %.1f ms, of which the search "
-                    "index %.1f ms (%.1f MB)\n",
-                    prepare, indexing, double(inbox.store().searchIndex(rules).bytes()) / 1e6);
+        std::printf("    building the search index (on a worker thread) %.1f ms, %.1f MB\n", median(indexes),
+                    double(inbox.store().searchIndex(SearchFolding::rulesFor(QLocale())).bytes()) / 1e6);
         print(figures, median(bare), "each < 16 ms");
-        std::printf("    each keystroke (median of 5):");
+        std::printf("    each keystroke, median and highest of %d:", typings);
         for (qsizetype k = 0; k < typed.size(); ++k)
-            std::printf(" \"%s\" %.1f ms%s", qPrintable(typed[k]), median(perKey[size_t(k)]),
+            std::printf(" \"%s\" %.1f/%.1f ms%s", qPrintable(typed[k]), median(perKey[size_t(k)]),
+                        *std::max_element(perKey[size_t(k)].begin(), perKey[size_t(k)].end()),
                         k + 1 < typed.size() ? "," : "\n");
     }
     return 0;

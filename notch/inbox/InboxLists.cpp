@@ -108,8 +108,10 @@ const std::vector<qsizetype>& Inbox::searchHits() const {
     // only needs to look again at what the shorter one found.
     const bool narrows = sameTexts && folded.contains(cache.foldedQuery);
     const std::vector<qsizetype>& candidates = narrows ? cache.positions : scopePositions();
-    // The store keeps every message's searched texts folded and side by side: a keystroke scans those.
-    std::optional<std::vector<qsizetype>> hits = store_.searchIndex(rules).find(candidates, folded);
+    // Once the store has every message's searched texts folded and side by side, a keystroke scans
+    // those; until then (the index is being built aside) it reads the records.
+    const SearchIndex* index = store_.readySearchIndex(rules);
+    std::optional<std::vector<qsizetype>> hits = index ? index->find(candidates, folded) : std::nullopt;
     if (!hits)
         hits = searchRecords(store_, candidates, folded, rules);
     cache.valid = true;

@@ -351,9 +351,11 @@ void LiveSource::refresh() {
     // What earlier snapshots held, as it is now: the arrival is judged from it on the connection's
     // thread, and the judgement holds only if nothing else was applied before this refresh comes back.
     ArrivalTracker::Memory seen = inbox_.arrivals_.memory();
+    // A search under way reads the new store's search index as soon as it is taken over.
+    const bool searching = !inbox_.filters().query().isEmpty();
     LiveInboxConnection& connection = connections.connection;
     connection.post([&connection, command = std::move(command), conversion = conversion, seen = std::move(seen),
-                     target = QPointer<Inbox>(&inbox_), finish = std::move(finish)]() mutable {
+                     searching, target = QPointer<Inbox>(&inbox_), finish = std::move(finish)]() mutable {
         Result<QByteArray> output = connection.run(command);
         Result<Converted> converted = Failure::tavrin(QString());
         {
@@ -370,6 +372,8 @@ void LiveSource::refresh() {
                 store->replace(std::move(messages));
                 if (!same) {
                     store->prepare();
+                    if (searching)
+                        store->prepareSearch();
                     prepared->arrival = ArrivalTracker::judge(std::move(seen), *snapshot);
                 }
                 converted = Converted{std::move(snapshot).value(), std::move(store), std::move(prepared),

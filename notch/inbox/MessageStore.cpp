@@ -4,8 +4,10 @@
 #include "MessageStore.h"
 
 #include <QLocale>
+#include <QThreadPool>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -175,6 +177,7 @@ bool MessageStore::replace(QList<Message> messages) {
     contents_.clear();
     searchBuilt_ = false;
     search_ = SearchIndex{};
+    pendingSearch_.reset();
     ++revision_;
     return true;
 }
@@ -190,6 +193,7 @@ bool MessageStore::replace(MessageStore& prepared) {
     std::swap(contents_, prepared.contents_);
     std::swap(searchBuilt_, prepared.searchBuilt_);
     std::swap(search_, prepared.search_);
+    std::swap(pendingSearch_, prepared.pendingSearch_);
     ++revision_;
     return true;
 }
@@ -198,6 +202,9 @@ void MessageStore::prepare() const {
     buildMembers();
     factIndex();
     contents();
+}
+
+void MessageStore::prepareSearch() const {
     searchIndex(SearchFolding::rulesFor(QLocale()));
 }
 
@@ -220,9 +227,10 @@ bool MessageStore::update(qsizetype position, const std::function<bool(Message&)
     if (contentsBuilt_)
         contents_[size_t(position)] = contentDigest(at(position));
     // Its folded texts too, at the end of the index; once most of the index is texts let go of, it is
-    // built afresh on next use instead.
+    // built afresh on next use instead. An index still being built holds the records as they were.
+    pendingSearch_.reset();
     if (searchBuilt_) {
-        writeSearchEntry(position);
+        writeSearchEntry(search_, position, at(position));
         if (search_.released() > search_.bytes() / 2) {
             searchBuilt_ = false;
             search_ = SearchIndex{};
@@ -552,29 +560,64 @@ qsizetype MessageStore::categoryCount() const {
 
 // ---- Search index ----------------------------------------------------------------------------------
 
-void MessageStore::writeSearchEntry(qsizetype position) const {
-    const Message& message = at(position);
-    search_.startEntry(position);
-    search_.addField(message.sender);
-    search_.addField(message.subject);
-    search_.addUtf8Field(message.body.utf8());
-    search_.addField(message.conversation);
+void MessageStore::writeSearchEntry(SearchIndex& index, qsizetype entry, const Message& message) {
+    index.startEntry(entry);
+    index.addField(message.sender);
+    index.addField(message.subject);
+    index.addUtf8Field(message.body.utf8());
+    index.addField(message.conversation);
 }
 
-const SearchIndex& MessageStore::searchIndex(SearchFolding::Rules rules) const {
-    if (searchBuilt_ && search_.rules() == rules)
-        return search_;
-    searchBuilt_ = true;
-    search_ = SearchIndex(rules);
+SearchIndex MessageStore::buildSearchIndex(const Records& records, SearchFolding::Rules rules) {
+    SearchIndex index(rules);
     qsizetype bytes = 0;
-    for (qsizetype i = 0; i < size(); ++i) {
-        const Message& message = at(i);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Message& message = records.at(i);
         bytes += message.sender.size() + message.subject.size() + message.body.utf8().size() +
                  message.conversation.size() + 4;
     }
     // Mostly ASCII, which folds to as many bytes: a little room for the rest.
-    search_.reserve(size(), bytes + bytes / 8);
-    for (qsizetype i = 0; i < size(); ++i)
-        writeSearchEntry(i);
+    index.reserve(records.size(), bytes + bytes / 8);
+    for (qsizetype i = 0; i < records.size(); ++i)
+        writeSearchEntry(index, i, records.at(i));
+    return index;
+}
+
+const SearchIndex& MessageStore::searchIndex(SearchFolding::Rules rules) const {
+    if (!(searchBuilt_ && search_.rules() == rules)) {
+        search_ = buildSearchIndex(Records{list_, written_}, rules);
+        searchBuilt_ = true;
+        pendingSearch_.reset();
+    }
     return search_;
+}
+
+// An index being built aside, shared by the store and the worker: whichever lets go last frees it.
+struct MessageStore::PendingSearch {
+    SearchFolding::Rules rules;
+    std::atomic<bool> done = false;
+    SearchIndex index;
+};
+
+const SearchIndex* MessageStore::readySearchIndex(SearchFolding::Rules rules) const {
+    if (searchBuilt_ && search_.rules() == rules)
+        return &search_;
+    if (pendingSearch_ && pendingSearch_->rules == rules) {
+        if (!pendingSearch_->done.load(std::memory_order_acquire))
+            return nullptr;
+        search_ = std::move(pendingSearch_->index);
+        searchBuilt_ = true;
+        pendingSearch_.reset();
+        return &search_;
+    }
+    // Building the index of a large inbox takes longer than a frame: the keystrokes meanwhile search
+    // the records. The worker holds the list (shared), so writes here leave its copy as it was.
+    auto pending = std::make_shared<PendingSearch>();
+    pending->rules = rules;
+    pendingSearch_ = pending;
+    QThreadPool::globalInstance()->start([pending, records = Records{list_, written_}] {
+        pending->index = buildSearchIndex(records, pending->rules);
+        pending->done.store(true, std::memory_order_release);
+    });
+    return nullptr;
 }

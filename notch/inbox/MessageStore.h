@@ -66,9 +66,12 @@ public:
     // The same with a store prepared elsewhere (see `prepare`): its messages and its index are taken
     // over, and `prepared` is left with what this store held, to be released wherever that costs least.
     bool replace(MessageStore& prepared);
-    // Builds the thread index, the facts and the search index (for the default locale's rules) now
-    // rather than on first use: on the thread that made the messages, before the store is handed over.
+    // Builds the thread index and the facts now rather than on first use: on the thread that made the
+    // messages, before the store is handed over.
     void prepare() const;
+    // The same for the search index, under the default locale's rules: for a store that will be searched
+    // as soon as it is taken over.
+    void prepareSearch() const;
     // Changes the first message with that id; `change` answers whether it changed anything. A change
     // may touch what threads read, so the index is rebuilt on next use. Answers whether it changed.
     bool updateFirst(const QUuid& id, const std::function<bool(Message&)>& change);
@@ -113,8 +116,14 @@ public:
     qsizetype categoryCount() const;
 
     // ---- Search index: every message's sender, subject, body and conversation, folded ----
-    // Entry i is the message at position i. Built for `rules` if it was built for others or not yet.
+    // It holds about as much again as the texts it indexes, so a store that is not searched has none.
+    // Entry i is the message at position i. `searchIndex` builds it for `rules` now if it was built for
+    // others or not yet.
     const SearchIndex& searchIndex(SearchFolding::Rules rules) const;
+    // The index for `rules` if it is built. If it is not, answers none and has it built on a worker
+    // thread from the records as they are now (the list, shared); a later call takes it over once it
+    // is done, unless the store was written in between.
+    const SearchIndex* readySearchIndex(SearchFolding::Rules rules) const;
 
 private:
     struct FactIndex {
@@ -170,5 +179,19 @@ private:
     mutable ThreadIndex index_;
     mutable bool searchBuilt_ = false;
     mutable SearchIndex search_;
-    void writeSearchEntry(qsizetype position) const;
+    struct PendingSearch;
+    mutable std::shared_ptr<PendingSearch> pendingSearch_;
+    // The records as they are now, for another thread to read: the list and the records written since,
+    // shared.
+    struct Records {
+        std::shared_ptr<const QList<Message>> list;
+        std::vector<SharedMessage> written;
+        qsizetype size() const { return list->size(); }
+        const Message& at(qsizetype position) const {
+            const Message* record = written.empty() ? nullptr : written[size_t(position)].get();
+            return record ? *record : (*list)[position];
+        }
+    };
+    static SearchIndex buildSearchIndex(const Records& records, SearchFolding::Rules rules);
+    static void writeSearchEntry(SearchIndex& index, qsizetype entry, const Message& message);
 };

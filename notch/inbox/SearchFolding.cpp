@@ -54,8 +54,9 @@ public:
 };
 
 const FoldTable& foldTable(Rules rules) {
-    static const auto standard = std::make_unique<FoldTable>(Rules::standard);
-    static const auto turkic = std::make_unique<FoldTable>(Rules::turkic);
+    // Never freed: a search index may still be folding on a worker thread while the program exits.
+    static const FoldTable* const standard = new FoldTable(Rules::standard);
+    static const FoldTable* const turkic = new FoldTable(Rules::turkic);
     return rules == Rules::turkic ? *turkic : *standard;
 }
 

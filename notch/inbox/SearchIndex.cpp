@@ -93,6 +93,16 @@ void SearchIndex::addUtf8Field(QByteArrayView utf8) {
     spans_[size_t(current_)].end = text_.size();
 }
 
+void SearchIndex::append(const SearchIndex& more) {
+    const size_t offset = text_.size();
+    text_ += more.text_;
+    spans_.reserve(spans_.size() + more.spans_.size());
+    for (const Span& span : more.spans_)
+        spans_.push_back(Span{span.begin + offset, span.end + offset});
+    released_ += more.released_;
+    current_ = -1;
+}
+
 std::optional<std::vector<qsizetype>> SearchIndex::find(const std::vector<qsizetype>& candidates,
                                                         QStringView foldedQuery) const {
     if (foldedQuery.isEmpty())

@@ -32,6 +32,8 @@ public:
     void startEntry(qsizetype entry);
     void addField(QStringView text);
     void addUtf8Field(QByteArrayView utf8);
+    // Puts the entries of `more`, built with the same rules, after these (they are numbered on from here).
+    void append(const SearchIndex& more);
 
     // The entries among `candidates` that hold `foldedQuery` (a query passed through
     // `SearchFolding::fold` with this index's rules), in the order of `candidates`. No answer when the

@@ -444,6 +444,10 @@ private slots:
                     query = word.left(int(query.size()) + 1);
                 else
                     query += word.at(random.bounded(int(word.size())));
+                // Half the searches read the store's search index, made now; the others read the records,
+                // or the index once the worker has built it. The fresh inbox below reads the records.
+                if (step % 2 == 0)
+                    inbox.store().prepareSearch();
                 inbox.filters().setQuery(query);
                 what = QStringLiteral("search \"%1\"").arg(query);
             } else if (op == 8) {
@@ -613,6 +617,38 @@ private slots:
 
     // What a view over the live list is told: one row per arrival, read mark, focus change or leaving
     // message, and nothing at all for a refresh that brings the same inbox.
+    // The search index is built aside on first use and taken over once done; a store written meanwhile,
+    // or replaced, does not take over an index of records it no longer holds.
+    void searchIndexIsBuiltAside() {
+        const auto rules = SearchFolding::Rules::standard;
+        QList<Message> messages;
+        for (int i = 0; i < 50; ++i) {
+            Message m;
+            m.id = QUuid::createUuidV5(QUuid(), QString::number(i));
+            m.subject = QStringLiteral("Launch notes %1").arg(i);
+            messages.append(m);
+        }
+        MessageStore store(MessageStore::Threads::eachMessage);
+        store.replace(messages);
+        QVERIFY(!store.readySearchIndex(rules));
+        QTRY_VERIFY(store.readySearchIndex(rules));
+        QCOMPARE(store.readySearchIndex(rules)->size(), 50);
+        QCOMPARE(store.readySearchIndex(rules)->find({0, 7, 49}, u"notes 7"),
+                 std::optional<std::vector<qsizetype>>(std::vector<qsizetype>{7}));
+
+        // Asked for, then the store is written before the worker is done: that index is not taken.
+        messages[7].subject = QStringLiteral("Budget");
+        store.replace(messages);
+        QVERIFY(!store.readySearchIndex(rules));
+        QVERIFY(store.update(3, [](Message& m) {
+            m.subject = QStringLiteral("Budget review");
+            return true;
+        }));
+        QTRY_VERIFY(store.readySearchIndex(rules));
+        QCOMPARE(store.readySearchIndex(rules)->find({0, 3, 7}, u"budget"),
+                 std::optional<std::vector<qsizetype>>(std::vector<qsizetype>{3, 7}));
+    }
+
     void liveListSignalsOneRowPerChange() {
         Inbox inbox(true);
         std::vector<HeldChange> held;
