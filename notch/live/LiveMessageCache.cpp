@@ -5,6 +5,7 @@
 
 #include <QTextBoundaryFinder>
 #include <QUuid>
+#include <array>
 
 Result<LiveSnapshot> LiveMessageCache::decode(const QByteArray& json) {
     if (!decodeMemo)
@@ -115,36 +116,66 @@ QString LiveMessageCache::category(const QList<QString>& categories) {
     return out;
 }
 
+// What was worked out lately from a few texts that recur (senders, labels). The decoder shares one
+// text per distinct value, so a text is recognised by where its characters live: a copy held here
+// keeps them there and unchanged. Texts that do not own their characters are not remembered.
+template <QString (*work)(const QString&)> static QString recently(const QString& text) {
+    struct Recent {
+        QString text;
+        QString result;
+    };
+    thread_local std::array<Recent, 64> recent;
+    if (!const_cast<QString&>(text).data_ptr().d_ptr())
+        return work(text);
+    Recent& slot = recent[(quintptr(text.constData()) >> 4) % recent.size()];
+    if (slot.text.constData() != text.constData() || slot.text.size() != text.size()) {
+        slot.result = work(text);
+        slot.text = text;
+    }
+    return slot.result;
+}
+
+static QString firstCategory(const QString& slug) {
+    return LiveMessageCache::category({slug});
+}
+
+// The conversion, written into a message in place (apply builds its list with it).
+static void convert(const LiveMessage& live, Message& m);
+
 Message LiveMessage::message() const {
     Message m;
-    m.id = localID();
-    m.sender = sender;
-    m.initials = LiveMessageCache::initials(sender);
-    m.subject = subject;
-    const QByteArray envelope = attachmentEnvelope();
-    m.body = envelope.isEmpty() ? body : Utf8Text::fromUtf8(body.utf8() + envelope);
-    m.category = LiveMessageCache::category(categories);
+    convert(*this, m);
+    return m;
+}
+
+static void convert(const LiveMessage& live, Message& m) {
+    m.id = live.localID();
+    m.sender = live.sender;
+    m.initials = recently<&LiveMessageCache::initials>(live.sender);
+    m.subject = live.subject;
+    const QByteArray envelope = live.attachmentEnvelope();
+    m.body = envelope.isEmpty() ? live.body : Utf8Text::fromUtf8(live.body.utf8() + envelope);
+    m.category = live.categories.isEmpty() ? QString() : recently<&firstCategory>(live.categories.first());
     m.color = liveMessageColor;
-    m.unread = unread;
-    m.scope = InboxScope(scopeId);
-    if (kind == u"direct") {
+    m.unread = live.unread;
+    m.scope = InboxScope(live.scopeId);
+    if (live.kind == u"direct") {
         m.kind = ConversationKind::direct;
         m.conversation = QStringLiteral("Direct message");
-    } else if (kind == u"thread") {
+    } else if (live.kind == u"thread") {
         m.kind = ConversationKind::thread;
-        m.conversation = subject;
+        m.conversation = live.subject;
     } else {
         m.kind = ConversationKind::inbox;
         m.conversation = QStringLiteral("Shared inbox");
     }
-    m.conversationID = conversationId;
-    m.senderAccountID = senderId;
+    m.conversationID = live.conversationId;
+    m.senderAccountID = live.senderId;
     m.released = true;
-    m.remoteID = id;
-    m.serverMessageID = messageId;
-    m.replyTo = replyTo;
-    m.sentAt = createdAt;
-    return m;
+    m.remoteID = live.id;
+    m.serverMessageID = live.messageId;
+    m.replyTo = live.replyTo;
+    m.sentAt = live.createdAt;
 }
 
 // Records handed back by the decode memo share every text with the cached source, so most
@@ -177,14 +208,22 @@ static bool sameRecord(const LiveMessage& a, const LiveMessage& b) {
     return a == b;
 }
 
+// The position cached under an id, or -1.
+static qsizetype cachedAt(const LiveMessageCache& cache, const QString& id) {
+    LiveMessage key;
+    key.id = id;
+    const auto it = cache.records.constFind(key.localID());
+    return it == cache.records.cend() || cache.sources[it->at].id != id ? -1 : it->at;
+}
+
 const LiveMessage* LiveMessageCache::source(const QString& id) const {
-    const auto it = records.constFind(id);
-    return it == records.cend() ? nullptr : &sources[it->at];
+    const qsizetype at = cachedAt(*this, id);
+    return at < 0 ? nullptr : &sources[at];
 }
 
 const Message* LiveMessageCache::message(const QString& id) const {
-    const auto it = records.constFind(id);
-    return it == records.cend() ? nullptr : &lastResult[it->at];
+    const qsizetype at = cachedAt(*this, id);
+    return at < 0 ? nullptr : &lastResult[at];
 }
 
 QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
@@ -217,7 +256,15 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
     };
     for (qsizetype i = 0, n = snapshot.messages.size(); i < n; ++i) {
         const LiveMessage& live = snapshot.messages[i];
-        auto cached = records.find(live.id);
+        // What the conversion reads next lives in blocks of its own, far apart: asking for them a
+        // few records ahead hides most of the wait for them.
+        if (i + 4 < n) {
+            const LiveMessage& ahead = snapshot.messages[i + 4];
+            __builtin_prefetch(ahead.id.constData());
+            __builtin_prefetch(ahead.body.utf8().constData());
+        }
+        const QUuid identity = live.localID();
+        auto cached = records.find(identity);
         if (cached != records.end()) {
             const bool earlier = cached->seenIn == stamp;
             const LiveMessage& source = earlier ? snapshot.messages[cached->at] : previousSources[cached->at];
@@ -238,7 +285,7 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
             } else {
                 if (asLast)
                     diverge(i);
-                result.append(live.message());
+                convert(live, result.emplaceBack());
             }
             if (!earlier)
                 ++seen;
@@ -247,8 +294,8 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
         }
         if (asLast)
             diverge(i);
-        result.append(live.message());
-        records.insert(live.id, Entry{i, stamp});
+        convert(live, result.emplaceBack());
+        records.insert(identity, Entry{i, stamp});
         ++seen;
     }
     sources = snapshot.messages;

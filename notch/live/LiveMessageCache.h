@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <memory>
 #include <optional>
 
@@ -24,7 +25,9 @@ struct LiveMessageCache {
 
     std::optional<QString> account;
     std::optional<QString> origin;
-    QHash<QString, Entry> records;
+    // Keyed by the local identity, which the decoder has hashed from the id already: an inbox tells
+    // its messages apart by it too. The records compared under it still compare their ids.
+    QHash<QUuid, Entry> records;
     // The records of the last applied snapshot, shared with it, and the messages the apply returned,
     // one per record in the same order. Once every message is again the one at the same place, the
     // next apply returns this same list, shared, so that whoever holds it can tell by its data.

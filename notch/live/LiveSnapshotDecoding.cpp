@@ -15,6 +15,7 @@
 #include <QAbstractEventDispatcher>
 #include <QHash>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -25,11 +26,10 @@ using W = WireDecoding;
 
 // UTF-8 to UTF-16 for strings the parser has already validated: ASCII sixteen bytes at a time, the
 // rest decoded directly. Far faster than the general converter, which re-validates every byte.
-static QString fromValidUtf8(std::string_view text) {
+// Writes at most one unit per byte and returns how many it wrote.
+static qsizetype convertValidUtf8(std::string_view text, char16_t* begin) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
-    QString out(qsizetype(text.size()), Qt::Uninitialized);
-    auto* begin = reinterpret_cast<char16_t*>(out.data());
     char16_t* d = begin;
     while (p < end) {
 #ifdef __SSE2__
@@ -42,6 +42,16 @@ static QString fromValidUtf8(std::string_view text) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(chunk, zero));
             p += 16;
             d += 16;
+        }
+        // Identifiers are mostly shorter than sixteen bytes: eight at a time too.
+        if (end - p >= 8) {
+            const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            if (!_mm_movemask_epi8(chunk)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(chunk, zero));
+                p += 8;
+                d += 8;
+                continue;
+            }
         }
         if (p >= end)
             break;
@@ -69,12 +79,56 @@ static QString fromValidUtf8(std::string_view text) {
             p += 1;
         }
     }
-    const qsizetype written = d - begin;
+    return d - begin;
+}
+
+static QString fromValidUtf8(std::string_view text) {
+    QString out(qsizetype(text.size()), Qt::Uninitialized);
+    const qsizetype written = convertValidUtf8(text, reinterpret_cast<char16_t*>(out.data()));
     out.truncate(written);
     if (written < qsizetype(text.size()) * 3 / 4)
         out.squeeze();
     return out;
 }
+
+// Texts that recur from record to record (scopes, senders, kinds, labels and lists of them): one
+// shared value for each distinct one, found by its bytes. Forgets everything once it holds `limit`
+// values, so a stream of distinct ones cannot make it grow without end.
+template <class T> class Repeated {
+public:
+    template <class Make> const T& get(std::string_view bytes, Make make) {
+        if (m_slots.empty())
+            m_slots.assign(2 * limit, empty);
+        const std::size_t hash = std::hash<std::string_view>()(bytes);
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hash & mask;
+        for (; m_slots[at] != empty; at = (at + 1) & mask) {
+            const Entry& entry = m_entries[m_slots[at]];
+            if (entry.hash == hash &&
+                W::sameText(std::string_view(entry.key.constData(), std::size_t(entry.key.size())), bytes))
+                return entry.value;
+        }
+        if (m_entries.size() >= limit) {
+            m_slots.assign(m_slots.size(), empty);
+            m_entries.clear();
+            at = hash & mask;
+        }
+        m_slots[at] = std::uint32_t(m_entries.size());
+        m_entries.push_back(Entry{hash, QByteArray(bytes.data(), qsizetype(bytes.size())), make()});
+        return m_entries.back().value;
+    }
+
+private:
+    static constexpr std::size_t limit = 4096; // half the slots, which are a power of two
+    static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
+    struct Entry {
+        std::size_t hash = 0;
+        QByteArray key;
+        T value;
+    };
+    std::vector<std::uint32_t> m_slots;
+    std::vector<Entry> m_entries;
+};
 
 struct SimdJson {
     using Value = simdjson::dom::element;
@@ -106,15 +160,80 @@ struct SimdJson {
         const std::string_view text = v.get_string().value_unsafe();
         if (text.size() > 64)
             return fromValidUtf8(text);
-        thread_local QHash<QByteArray, QString> shared;
-        const QByteArray key = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-        if (const auto it = shared.constFind(key); it != shared.cend())
-            return *it;
-        if (shared.size() >= 4096)
-            shared.clear();
-        QString value = fromValidUtf8(text);
-        shared.insert(QByteArray(text.data(), qsizetype(text.size())), value);
-        return value;
+        thread_local Repeated<QString> shared;
+        return shared.get(text, [&] { return fromValidUtf8(text); });
+    }
+    // The same for whole lists of them, keyed by their texts, each prefixed with its length.
+    static QList<QString> repeatedStrings(const Value& v) {
+        const simdjson::dom::array array = v.get_array().value_unsafe();
+        thread_local std::string key;
+        key.clear();
+        for (simdjson::dom::element item : array) {
+            const std::string_view text = item.get_string().value_unsafe();
+            if (text.size() > 64 || key.size() > 256)
+                return strings(array);
+            const auto length = char(text.size());
+            key.push_back(length);
+            key.append(text);
+        }
+        thread_local Repeated<QList<QString>> shared;
+        return shared.get(key, [&] { return strings(array); });
+    }
+    static QList<QString> strings(const simdjson::dom::array& array) {
+        QList<QString> out;
+        out.reserve(qsizetype(array.size()));
+        for (simdjson::dom::element item : array)
+            out.append(repeatedString(item));
+        return out;
+    }
+    // A record's own texts in one allocation: each is a QString over its part of one shared block,
+    // ended by a 0 like any other, so that a record costs one allocation for all of them instead of
+    // one each. Qt counts the block's users; it goes with the last of them.
+    static void texts(const std::string_view* utf8, QString* const* out, std::size_t count) {
+        qsizetype bytes = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += qsizetype(utf8[i].size()) + 1;
+        if (bytes == qsizetype(count)) {
+            for (std::size_t i = 0; i < count; ++i)
+                *out[i] = QString(qsizetype(0), Qt::Uninitialized);
+            return;
+        }
+        // Sized by the bytes, which is exact for ASCII; a block that came out much smaller (mostly
+        // characters beyond ASCII) is moved into one of its own size.
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(bytes);
+        if (!header)
+            qBadAlloc();
+        std::array<qsizetype, 8> lengths{};
+        Q_ASSERT(count <= lengths.size());
+        char16_t* at = data;
+        for (std::size_t i = 0; i < count; ++i) {
+            lengths[i] = convertValidUtf8(utf8[i], at);
+            at[lengths[i]] = u'\0';
+            at += lengths[i] + 1;
+        }
+        const qsizetype units = at - data;
+        if (units < bytes * 3 / 4) {
+            auto [exact, exactData] = QTypedArrayData<char16_t>::allocate(units);
+            if (!exact)
+                qBadAlloc();
+            std::memcpy(exactData, data, std::size_t(units) * sizeof(char16_t));
+            QTypedArrayData<char16_t>::deallocate(header);
+            header = exact;
+            data = exactData;
+        }
+        at = data;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (lengths[i] == 0) {
+                *out[i] = QString(qsizetype(0), Qt::Uninitialized);
+            } else {
+                header->ref();
+                *out[i] = QString(QString::DataPointer(header, at, lengths[i]));
+            }
+            at += lengths[i] + 1;
+        }
+        // Each text holds the block now; the allocation's own hold goes.
+        if (!header->deref())
+            QTypedArrayData<char16_t>::deallocate(header);
     }
     static QString string(const Value& v) { return fromValidUtf8(v.get_string().value_unsafe()); }
     static std::string_view utf8(const Value& v) { return v.get_string().value_unsafe(); }
@@ -461,11 +580,20 @@ private:
             return more();
         }
         for (;;) {
-            std::string_view name;
-            bool escaped = false;
-            if (!key(name, escaped))
+            // The document is long past the caches by now; the bytes of the keys ahead are asked
+            // for early, or each of them would be waited for in turn.
+            if (k + 64 < count)
+                __builtin_prefetch(d + at[k + 64]);
+            // A key is "id" exactly when its raw text is: no other spelling of it lacks a backslash,
+            // and the first quote after the opening one ends it. These reads stay inside the key.
+            if (!more() || c() != '"' || k + 2 >= count)
                 return false;
-            if (!escaped && name == "id" && c() == '"') {
+            const char* name = d + at[k] + 1;
+            const bool id = name[0] == 'i' && name[1] == 'd' && name[2] == '"';
+            k += 2;
+            if (!more())
+                return false;
+            if (id && c() == '"') {
                 span.idBegin = at[k] + 1;
                 span.idEnd = std::uint32_t(closingQuote());
                 ++k;
@@ -590,6 +718,36 @@ void makePadded(std::vector<char>& padded, std::size_t size) {
         padded.resize(size + simdjson::SIMDJSON_PADDING);
 }
 
+// Copies `size` bytes and tells whether one of them was a NUL: the parser's copy of the document
+// is made anyway, and looking for the byte on the way spares a pass of its own over the input.
+bool copyFindingNul(char* out, const char* in, std::size_t size) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i seen = _mm_setzero_si128();
+    for (; size - i >= 64; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 48), d);
+        const __m128i low = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        seen = _mm_or_si128(seen, _mm_cmpeq_epi8(low, zero));
+    }
+    bool found = _mm_movemask_epi8(seen) != 0;
+#else
+    bool found = false;
+#endif
+    if (i < size) {
+        std::memcpy(out + i, in + i, size - i);
+        found = found || std::memchr(in + i, 0, size - i) != nullptr;
+    }
+    return found;
+}
+
 template <class Memo>
 Result<LiveSnapshot> decodeParsed(simdjson::dom::parser& parser, const std::vector<char>& padded,
                                   std::size_t size, Memo* memo, bool& refused) {
@@ -674,9 +832,6 @@ std::uint32_t LiveSnapshotMemo::previousWithId(std::string_view id) {
 }
 
 Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
-    // Refused whatever it holds (see LiveSnapshot::decode); the last good document stays.
-    if (json.contains('\0'))
-        return LiveSnapshot::decode(json);
     const std::string_view document(json.constData(), std::size_t(json.size()));
     ParserBuffers& buffers = threadBuffers();
     std::vector<char>& padded = buffers.padded;
@@ -729,11 +884,14 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
 
     // The document the parser sees: the bytes as they are, or with a 0 in place of each unchanged
     // message. Replacing a complete value by another one keeps the document valid or invalid alike.
+    // A document with a NUL byte is refused whatever it holds (see LiveSnapshot::decode), and the
+    // last good document stays. The bytes left out of the copy are those of unchanged messages,
+    // which were part of a document that had none.
+    bool nul = false;
     std::size_t size = document.size();
     if (unchanged == 0) {
         makePadded(padded, size);
-        if (size > 0)
-            std::memcpy(padded.data(), document.data(), size);
+        nul = copyFindingNul(padded.data(), document.data(), size);
     } else {
         std::size_t reduced = document.size();
         for (std::size_t k = 0; k < m_next.size(); ++k)
@@ -745,13 +903,17 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
         for (std::size_t k = 0; k < m_next.size(); ++k) {
             if (m_reuse[k] == none)
                 continue;
-            std::memcpy(out, document.data() + from, m_next[k].begin - from);
+            nul = copyFindingNul(out, document.data() + from, m_next[k].begin - from) || nul;
             out += m_next[k].begin - from;
             *out++ = '0';
             from = m_next[k].end;
         }
-        std::memcpy(out, document.data() + from, document.size() - from);
+        nul = copyFindingNul(out, document.data() + from, document.size() - from) || nul;
         size = reduced;
+    }
+    if (nul) {
+        afterDecode(buffers);
+        return LiveSnapshot::decodeReference(json);
     }
     std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
 
@@ -788,17 +950,17 @@ std::shared_ptr<LiveSnapshotMemo> makeLiveSnapshotMemo() {
 }
 
 Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json) {
-    // The fast parser stops at a NUL byte as the end of the text; the general reader refuses it.
-    if (json.contains('\0'))
-        return LiveSnapshot::decodeReference(json);
     // One parser and one padded copy of the input per thread; large ones are given back afterwards.
     ParserBuffers& buffers = threadBuffers();
     simdjson::dom::parser& parser = buffers.parser;
     std::vector<char>& padded = buffers.padded;
     const std::size_t size = std::size_t(json.size());
     makePadded(padded, size);
-    if (size > 0)
-        std::memcpy(padded.data(), json.data(), size);
+    // The fast parser stops at a NUL byte as the end of the text; the general reader refuses it.
+    if (copyFindingNul(padded.data(), json.data(), size)) {
+        afterDecode(buffers);
+        return LiveSnapshot::decodeReference(json);
+    }
     std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
     bool refused = false;
     Result<LiveSnapshot> result = decodeParsed<W::NoMemo>(parser, padded, size, nullptr, refused);

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -82,20 +83,79 @@ struct WireDecoding {
 
     template <class J, std::size_t N> using Slots = std::array<std::optional<typename J::Value>, N>;
 
+    // The order in which a writer last put a record's keys: which known key followed which (the
+    // entry at N is the first). Records of one document nearly always share one order, so each key
+    // is then matched with one comparison instead of a search; any other order only costs the search.
+    template <std::size_t N> struct KeyOrder {
+        static_assert(N < 255);
+        std::array<std::uint8_t, N + 1> next = [] {
+            std::array<std::uint8_t, N + 1> order{};
+            for (std::size_t i = 0; i < N; ++i)
+                order[i] = std::uint8_t(i + 1);
+            order[N] = 0;
+            return order;
+        }();
+    };
+
+    // Whether two short texts (keys, labels) are the same, without a call for each comparison:
+    // the first and last eight (or four) bytes, which overlap when the texts are shorter.
+    static bool sameText(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        if (n != b.size())
+            return false;
+        const char* x = a.data();
+        const char* y = b.data();
+        const auto load8 = [](const char* p) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        };
+        const auto load4 = [](const char* p) {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        };
+        if (n >= 8) {
+            if (n > 16)
+                return std::memcmp(x, y, n) == 0;
+            return load8(x) == load8(y) && load8(x + n - 8) == load8(y + n - 8);
+        }
+        if (n >= 4)
+            return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+
     // One pass over an object, picking out the keys a record knows.
     template <class J, std::size_t N>
     static bool collect(Context& ctx, const typename J::Value& value, const Path& path,
-                        const std::array<std::string_view, N>& keys, Slots<J, N>& out) {
+                        const std::array<std::string_view, N>& keys, Slots<J, N>& out,
+                        KeyOrder<N>* order = nullptr) {
         if (J::kind(value) != Kind::Object) {
             ctx.fail(
                 path,
                 QStringLiteral("must be an object, not %1").arg(QLatin1String(kindName(J::kind(value)))));
             return false;
         }
+        std::size_t previous = N;
         J::forEachField(value, [&](std::string_view key, const typename J::Value& field) {
+            if (order) {
+                const std::size_t guess = order->next[previous];
+                if (guess < N && sameText(keys[guess], key)) {
+                    out[guess] = field;
+                    previous = guess;
+                    return;
+                }
+            }
             for (std::size_t i = 0; i < N; ++i) {
-                if (keys[i] == key) {
+                if (sameText(keys[i], key)) {
                     out[i] = field;
+                    if (order) {
+                        order->next[previous] = std::uint8_t(i);
+                        previous = i;
+                    }
                     break;
                 }
             }
@@ -159,6 +219,45 @@ struct WireDecoding {
             return std::nullopt;
         return expect<J>(ctx, *slot, Kind::String, path) ? std::optional<QString>(J::string(*slot))
                                                          : std::nullopt;
+    }
+
+    // A text's UTF-8 as the reader holds it, for texts made in one go once the whole record has been
+    // checked (J::texts). False when it is missing or not a string (the failure is recorded).
+    template <class J>
+    static bool requiredText(Context& ctx, const std::optional<typename J::Value>& slot, const Path& path,
+                             std::string_view& text) {
+        const auto* v = present<J>(ctx, slot, path);
+        if (!v || !expect<J>(ctx, *v, Kind::String, path))
+            return false;
+        text = J::utf8(*v);
+        return true;
+    }
+
+    // The same for an optional text: false when it is absent or null, or not a string.
+    template <class J>
+    static bool optionalText(Context& ctx, const std::optional<typename J::Value>& slot, const Path& path,
+                             std::string_view& text) {
+        if (!slot || J::kind(*slot) == Kind::Null || !expect<J>(ctx, *slot, Kind::String, path))
+            return false;
+        text = J::utf8(*slot);
+        return true;
+    }
+
+    // A list of texts from a small set of values (labels): readers may share whole lists.
+    template <class J>
+    static QList<QString> requiredRepeatedStrings(Context& ctx, const std::optional<typename J::Value>& slot,
+                                                  const Path& path) {
+        const auto* v = present<J>(ctx, slot, path);
+        if (!v || !expect<J>(ctx, *v, Kind::Array, path))
+            return {};
+        qsizetype index = 0;
+        J::forEachElement(*v, [&](const typename J::Value& item) {
+            if (ctx.failed())
+                return;
+            const Path itemPath{&path, {}, index++};
+            expect<J>(ctx, item, Kind::String, itemPath);
+        });
+        return ctx.failed() ? QList<QString>() : J::repeatedStrings(*v);
     }
 
     template <class J>
@@ -295,34 +394,46 @@ struct WireDecoding {
             "focusIndex", "replyTo",   "conversationTitle"};
         Slots<J, 17> s;
         LiveMessage m;
-        if (!collect<J>(ctx, value, path, keys, s))
+        thread_local KeyOrder<17> order;
+        if (!collect<J>(ctx, value, path, keys, s, &order))
             return m;
         auto at = [&](std::size_t i) { return Path{&path, keys[i]}; };
-        m.id = requiredString<J>(ctx, s[0], at(0));
+        // The texts that differ from record to record are checked in key order with the rest and
+        // made at the end, together (the fast reader puts them in one block).
+        std::array<std::string_view, 6> texts;
+        std::array<QString*, 6> targets;
+        std::size_t count = 0;
+        const auto text = [&](std::size_t key, QString& target) {
+            if (requiredText<J>(ctx, s[key], at(key), texts[count]))
+                targets[count++] = &target;
+        };
+        const auto optional = [&](std::size_t key, std::optional<QString>& target) {
+            if (optionalText<J>(ctx, s[key], at(key), texts[count]))
+                targets[count++] = &target.emplace();
+        };
+        text(0, m.id);
         // The identity is hashed from the UTF-8 the reader already holds, not from a converted copy.
         if (!ctx.failed())
-            m.setLocalIdentity(LiveMessage::identityOf(J::utf8(*s[0])));
-        m.messageId = requiredString<J>(ctx, s[1], at(1));
+            m.setLocalIdentity(LiveMessage::identityOf(texts[0]));
+        text(1, m.messageId);
         m.scopeId = requiredRepeatedString<J>(ctx, s[2], at(2));
-        m.conversationId = requiredString<J>(ctx, s[3], at(3));
+        text(3, m.conversationId);
         m.senderId = requiredRepeatedString<J>(ctx, s[4], at(4));
         m.sender = requiredRepeatedString<J>(ctx, s[5], at(5));
-        m.subject = requiredString<J>(ctx, s[6], at(6));
+        text(6, m.subject);
         m.body = requiredUtf8<J>(ctx, s[7], at(7));
         if (s[8] && J::kind(*s[8]) != Kind::Null)
             m.files = decodeFileList<J>(ctx, *s[8], at(8));
-        const Path categoriesPath = at(9);
-        m.categories = requiredList<J, QString>(
-            ctx, s[9], categoriesPath, [&](const typename J::Value& v, const Path& p) {
-                return expect<J>(ctx, v, Kind::String, p) ? J::repeatedString(v) : QString();
-            });
+        m.categories = requiredRepeatedStrings<J>(ctx, s[9], at(9));
         m.kind = requiredRepeatedString<J>(ctx, s[10], at(10));
         m.createdAt = requiredNumber<J>(ctx, s[11], at(11));
         m.unread = requiredBool<J>(ctx, s[12], at(12));
         m.focused = requiredBool<J>(ctx, s[13], at(13));
         m.focusIndex = requiredInteger<J>(ctx, s[14], at(14));
-        m.replyTo = optionalString<J>(ctx, s[15], at(15));
-        m.conversationTitle = optionalString<J>(ctx, s[16], at(16));
+        optional(15, m.replyTo);
+        optional(16, m.conversationTitle);
+        if (!ctx.failed())
+            J::texts(texts.data(), targets.data(), count);
         return m;
     }
 
@@ -473,6 +584,17 @@ struct WireDecoding {
             return QString::fromUtf8(s.data(), qsizetype(s.size()));
         }
         static QString repeatedString(Value v) { return string(v); }
+        static QList<QString> repeatedStrings(Value v) {
+            QList<QString> out;
+            out.reserve(size(v));
+            for (const auto& item : *v)
+                out.append(string(&item));
+            return out;
+        }
+        static void texts(const std::string_view* utf8, QString* const* out, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i)
+                *out[i] = QString::fromUtf8(utf8[i].data(), qsizetype(utf8[i].size()));
+        }
         static std::string_view utf8(Value v) { return v->get_ref<const std::string&>(); }
         static bool boolean(Value v) { return v->get<bool>(); }
         static qint64 integer(Value v) { return v->get<std::int64_t>(); }

@@ -112,7 +112,9 @@ public:
     InboxScope() = default;
     explicit InboxScope(QString raw) : rawValue(std::move(raw)) {}
 
-    static InboxScope personal() { return InboxScope(QString(personalScopeRaw)); }
+    // From a literal: every message starts out personal, and building the text each time would
+    // cost an allocation per message.
+    static InboxScope personal() { return InboxScope(QStringLiteral("personal")); }
     static InboxScope demoTeam() { return InboxScope(QString(demoTeamScopeRaw)); }
     // The demo list, in order: "personal", "demo-team-launch".
     static QList<InboxScope> allCases() { return {personal(), demoTeam()}; }

@@ -4,6 +4,7 @@
 #include "LiveMessageCache.h"
 
 #include <QCryptographicHash>
+#include <array>
 #include <QTest>
 #include <QUuid>
 
@@ -47,6 +48,7 @@ private slots:
     void initials();
     void categories_data();
     void categories();
+    void conversionsOfRecurringTexts();
     void envelope();
     void reuse_data();
     void reuse();
@@ -166,6 +168,29 @@ void LiveMessageCacheTest::categories() {
     QCOMPARE(LiveMessageCache::category(categories), category);
 }
 
+// Senders and labels recur, and the conversion remembers what it worked out for them lately; a
+// text written again in the same memory is still read for what it says now.
+void LiveMessageCacheTest::conversionsOfRecurringTexts() {
+    const QList<std::array<const char*, 4>> rows{{"Ann Bo", "AB", "qa-pass", "Qa Pass"},
+                                                 {"Cy Dee", "CD", "ux-note", "Ux Note"},
+                                                 {"\xc3\x89" "d Fay", "\xc3\x89" "F", "go-live", "Go Live"}};
+    QString sender = QString::fromUtf8(rows[0][0]);
+    QString slug = QString::fromUtf8(rows[0][2]);
+    for (int round = 0; round < 6; ++round) {
+        const auto& row = rows[round % rows.size()];
+        // Written in place (the same length each time) wherever nothing else holds the text.
+        const QString nextSender = QString::fromUtf8(row[0]);
+        const QString nextSlug = QString::fromUtf8(row[2]);
+        std::copy(nextSender.begin(), nextSender.end(), sender.data());
+        std::copy(nextSlug.begin(), nextSlug.end(), slug.data());
+        LiveMessage m = live("r1", sender);
+        m.categories = {slug};
+        const Message converted = m.message();
+        QCOMPARE(converted.initials, QString::fromUtf8(row[1]));
+        QCOMPARE(converted.category, QString::fromUtf8(row[3]));
+    }
+}
+
 void LiveMessageCacheTest::envelope() {
     LiveMessage m = live("r1");
     m.files = QList<VisualizationFile>{};
@@ -264,7 +289,7 @@ void LiveMessageCacheTest::duplicateIdentifiers() {
     QCOMPARE(cache.records.size(), 1);
     QCOMPARE(cache.source("r1")->sender, "Bo Berg");
     QCOMPARE(cache.message("r1")->sender, "Bo Berg");
-    QVERIFY(!cache.records.contains("gone"));
+    QVERIFY(!cache.source("gone"));
     // A repeat of a record met earlier in the same snapshot takes that conversion.
     cache.lastResult[1].sender = "cached";
     const QList<Message> twice = cache.apply(snapshot({later, later, live("r2")}));
@@ -328,6 +353,12 @@ void LiveMessageCacheTest::decodeReusesUnchangedRecords() {
         document({message("a", R"(say \"hi\" } ] \\)")}).replace("}],", R"(}],"m\u0065ssages":[],)"),
         document({message("a", R"(say \"hi\" } ] \\)")}).replace("}],", R"(}],"messages":[],)"),
         QByteArray(R"({"messages":[)") + message("a", R"(say \"hi\" } ] \\)") + R"(],"version":1.5})",
+        document({message("a", R"(say \"hi\" } ] \\)"), message("a", R"(say \"hi\" } ] \\)")}),
+        // A NUL byte refuses the document even where every message but one is unchanged, in the
+        // changed one or after the document; the last good one stays the one to compare with.
+        document({message("a", R"(say \"hi\" } ] \\)"), message("a", R"(say \"hi\" } ] \\)")}) +
+            QByteArray("\0\n", 2),
+        document({message("a", R"(say \"hi\" } ] \\)"), message("n", "x").replace("\"x\"", QByteArray("\"x\0y\"", 5))}),
         document({message("a", R"(say \"hi\" } ] \\)"), message("a", R"(say \"hi\" } ] \\)")}),
     };
     LiveMessageCache cache;

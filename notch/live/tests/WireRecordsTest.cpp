@@ -54,6 +54,7 @@ private slots:
     void snapshotDecoding_data();
     void snapshotDecoding();
     void decodedSnapshotFields();
+    void recordTexts();
     void otherRecords_data();
     void otherRecords();
     void fileListEncoding();
@@ -225,6 +226,84 @@ void WireRecordsTest::decodedSnapshotFields() {
     QCOMPARE(m.replyTo, std::optional<QString>("msg-0"));
     QCOMPARE(m.files->size(), 1);
     QCOMPARE(m.files->at(0), (VisualizationFile{"a.html", "text/html", "PGI+"}));
+}
+
+// Texts of every shape, in records whose keys come in different orders: both readers give the
+// same texts, and each text of a record stays whole and on its own when the others go or it changes.
+void WireRecordsTest::recordTexts() {
+    const QList<std::pair<QByteArray, QString>> texts{
+        {"", ""},
+        {"a", "a"},
+        {"rec_12_00ab", "rec_12_00ab"},
+        {"a sixteen-byte t", "a sixteen-byte t"},
+        {"caf\xc3\xa9 na\xc3\xafve", QString::fromUtf8("caf\xc3\xa9 na\xc3\xafve")},
+        {"\xe6\xbc\xa2\xe5\xad\x97\xe6\xbc\xa2\xe5\xad\x97\xe6\xbc\xa2\xe5\xad\x97", QString::fromUtf8("\xe6\xbc\xa2\xe5\xad\x97\xe6\xbc\xa2\xe5\xad\x97\xe6\xbc\xa2\xe5\xad\x97")},
+        {"\xf0\x9f\x98\x80 and \\ud83d\\ude00", QString::fromUtf8("\xf0\x9f\x98\x80 and \xf0\x9f\x98\x80")},
+        {"line\\nbreak \\\"quoted\\\" caf\\u00e9", QString::fromUtf8("line\nbreak \"quoted\" caf\xc3\xa9")},
+    };
+    QJsonArray messages;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QJsonObject m = baseMessage();
+        for (const char* key : {"id", "messageId", "conversationId", "subject", "replyTo", "conversationTitle"})
+            m.remove(key);
+        m.insert("categories", i % 3 == 0   ? QJsonArray{"a", "b"}
+                               : i % 3 == 1 ? QJsonArray{"ab"}
+                                            : QJsonArray{});
+        messages.append(m);
+    }
+    QByteArray json = QJsonDocument(QJsonObject{{"version", 1},
+                                                {"account", QJsonObject{{"id", "a"}, {"provider", "x"}, {"origin", "o"}}},
+                                                {"scopes", QJsonArray{}},
+                                                {"messages", messages},
+                                                {"fetchedAt", 1}})
+                          .toJson(QJsonDocument::Compact);
+    // Each record's own texts get the raw JSON text of its row, the id and the subject; every other
+    // record has its keys in reverse order.
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QByteArray raw = '"' + texts[i].first + '"';
+        const QByteArray id = "\"rec-" + QByteArray::number(i) + '"';
+        QByteArray fields = "\"id\":" + id + ",\"messageId\":" + raw + ",\"conversationId\":" + raw +
+                            ",\"subject\":" + raw + ",\"replyTo\":" + raw + ",\"conversationTitle\":" + raw;
+        if (i % 2)
+            fields = "\"conversationTitle\":" + raw + ",\"replyTo\":" + raw + ",\"subject\":" + raw +
+                     ",\"conversationId\":" + raw + ",\"messageId\":" + raw + ",\"id\":" + id;
+        const qsizetype at = json.indexOf("{\"body\"", i == 0 ? 0 : json.indexOf("\"rec-" + QByteArray::number(i - 1) + '"'));
+        json.insert(at + 1, fields + ',');
+    }
+    auto fast = LiveSnapshot::decode(json);
+    const auto reference = LiveSnapshot::decodeReference(json);
+    QVERIFY2(fast.ok(), qPrintable(fast.message()));
+    QVERIFY2(reference.ok(), qPrintable(reference.message()));
+    QCOMPARE(fast.value(), reference.value());
+    QCOMPARE(fast->messages.size(), texts.size());
+
+    QList<LiveMessage> records = fast->messages;
+    fast = Result<LiveSnapshot>(LiveSnapshot{});
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        LiveMessage& m = records[i];
+        const QString& text = texts[i].second;
+        QCOMPARE(m.id, QStringLiteral("rec-%1").arg(i));
+        QCOMPARE(m.messageId, text);
+        QCOMPARE(m.conversationId, text);
+        QCOMPARE(m.subject, text);
+        QCOMPARE(m.replyTo, std::optional<QString>(text));
+        QCOMPARE(m.conversationTitle, std::optional<QString>(text));
+        const QList<QString> categories =
+            i % 3 == 0 ? QList<QString>{"a", "b"} : i % 3 == 1 ? QList<QString>{"ab"} : QList<QString>{};
+        QCOMPARE(m.categories, categories);
+        // Changed in place where Qt can, and dropped one by one: the others keep their text.
+        m.subject.append(u"!");
+        m.subject.replace(0, 1, QStringLiteral("#"));
+        m.conversationId.clear();
+        m.replyTo.reset();
+        QCOMPARE(m.subject, text.isEmpty() ? QStringLiteral("#") : u'#' + text.mid(1) + u'!');
+        QCOMPARE(m.messageId, text);
+        QCOMPARE(m.conversationTitle, std::optional<QString>(text));
+        m.messageId = QString();
+        m.id.squeeze();
+        QCOMPARE(m.conversationTitle, std::optional<QString>(text));
+        QCOMPARE(m.id, QStringLiteral("rec-%1").arg(i));
+    }
 }
 
 void WireRecordsTest::otherRecords_data() {
