@@ -249,6 +249,8 @@ QList<Message> LiveMessageCache::apply(const LiveSnapshot& snapshot) {
     // snapshot hands back the very list of the last call.
     bool asLast = previous.size() == snapshot.messages.size();
     QList<Message> result;
+    if (!asLast)
+        result.reserve(snapshot.messages.size());
     auto diverge = [&](qsizetype at) {
         asLast = false;
         result.reserve(snapshot.messages.size());

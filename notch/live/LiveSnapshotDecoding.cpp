@@ -749,11 +749,11 @@ bool copyFindingNul(char* out, const char* in, std::size_t size) {
 }
 
 template <class Memo>
-Result<LiveSnapshot> decodeParsed(simdjson::dom::parser& parser, const std::vector<char>& padded,
-                                  std::size_t size, Memo* memo, bool& refused) {
+Result<LiveSnapshot> decodeParsed(simdjson::dom::parser& parser, const char* padded, std::size_t size,
+                                  Memo* memo, bool& refused) {
     W::Context ctx{QStringLiteral("the snapshot"), {}};
     simdjson::dom::element root;
-    refused = bool(parser.parse(padded.data(), size, false).get(root));
+    refused = bool(parser.parse(padded, size, false).get(root));
     if (refused)
         return Failure::tavrin(QString());
     LiveSnapshot snapshot = W::decodeSnapshot<SimdJson, Memo>(ctx, root, memo);
@@ -889,7 +889,15 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
     // which were part of a document that had none.
     bool nul = false;
     std::size_t size = document.size();
-    if (unchanged == 0) {
+    // (data_ptr() only reads here; Qt offers no const form of it.)
+    const bool owned = const_cast<QByteArray&>(json).data_ptr().d_ptr() != nullptr;
+    // The tool's output is read into a buffer that keeps room after its end: a document read whole
+    // is parsed where it is, since the parser only needs those bytes to be there, whatever they hold.
+    const bool inPlace = unchanged == 0 && owned &&
+                         std::size_t(json.capacity() - json.size()) >= simdjson::SIMDJSON_PADDING;
+    if (inPlace) {
+        nul = std::memchr(document.data(), 0, size) != nullptr;
+    } else if (unchanged == 0) {
         makePadded(padded, size);
         nul = copyFindingNul(padded.data(), document.data(), size);
     } else {
@@ -915,10 +923,12 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
         afterDecode(buffers);
         return LiveSnapshot::decodeReference(json);
     }
-    std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    if (!inPlace)
+        std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
 
     bool refused = false;
-    Result<LiveSnapshot> result = decodeParsed(buffers.parser, padded, size, this, refused);
+    Result<LiveSnapshot> result =
+        decodeParsed(buffers.parser, inPlace ? document.data() : padded.data(), size, this, refused);
     if (fresh && !refused && result)
         laidOut = StructuralLayout::run(document, buffers.parser, m_next);
     afterDecode(buffers);
@@ -936,8 +946,6 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
     }
     // Kept as it is when the caller's buffer is its own (the usual case); data it merely points at
     // is copied, since it may not outlive this call.
-    // (data_ptr() only reads here; Qt offers no const form of it.)
-    const bool owned = const_cast<QByteArray&>(json).data_ptr().d_ptr() != nullptr;
     m_bytes = owned ? json : QByteArray(json.constData(), json.size());
     m_spans.swap(m_next);
     m_messages = result.value().messages;
@@ -963,7 +971,7 @@ Result<LiveSnapshot> LiveSnapshot::decode(QByteArrayView json) {
     }
     std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
     bool refused = false;
-    Result<LiveSnapshot> result = decodeParsed<W::NoMemo>(parser, padded, size, nullptr, refused);
+    Result<LiveSnapshot> result = decodeParsed<W::NoMemo>(parser, padded.data(), size, nullptr, refused);
     afterDecode(buffers);
     if (refused) {
         // The fast parser also refuses valid documents the general reader takes (an integer beyond

@@ -388,15 +388,22 @@ struct WireDecoding {
 
     template <class J>
     static LiveMessage decodeMessage(Context& ctx, const typename J::Value& value, const Path& path) {
+        LiveMessage m;
+        decodeMessage<J>(ctx, value, path, m);
+        return m;
+    }
+
+    // The same into a record made in place (a default one), as the snapshot's list is built.
+    template <class J>
+    static void decodeMessage(Context& ctx, const typename J::Value& value, const Path& path, LiveMessage& m) {
         static constexpr std::array<std::string_view, 17> keys{
             "id",         "messageId", "scopeId",          "conversationId", "senderId",  "sender", "subject",
             "body",       "files",     "categories",       "kind",           "createdAt", "unread", "focused",
             "focusIndex", "replyTo",   "conversationTitle"};
         Slots<J, 17> s;
-        LiveMessage m;
         thread_local KeyOrder<17> order;
         if (!collect<J>(ctx, value, path, keys, s, &order))
-            return m;
+            return;
         auto at = [&](std::size_t i) { return Path{&path, keys[i]}; };
         // The texts that differ from record to record are checked in key order with the rest and
         // made at the end, together (the fast reader puts them in one block).
@@ -434,7 +441,6 @@ struct WireDecoding {
         optional(16, m.conversationTitle);
         if (!ctx.failed())
             J::texts(texts.data(), targets.data(), count);
-        return m;
     }
 
     template <class J, class Memo = NoMemo>
@@ -456,17 +462,27 @@ struct WireDecoding {
                 return decodeScope<J>(ctx, v, p);
             });
         const Path messagesPath{&root, keys[3]};
-        snap.messages = requiredList<J, LiveMessage>(
-            ctx, s[3], messagesPath, [&](const typename J::Value& v, const Path& p) {
+        if (const auto* messages = present<J>(ctx, s[3], messagesPath);
+            messages && expect<J>(ctx, *messages, Kind::Array, messagesPath)) {
+            // Each record is decoded where it stays in the list, not moved there afterwards.
+            snap.messages.reserve(J::size(*messages));
+            qsizetype index = 0;
+            J::forEachElement(*messages, [&](const typename J::Value& v) {
+                if (ctx.failed())
+                    return;
+                const Path p{&messagesPath, {}, index++};
                 if (memo) {
-                    if (const LiveMessage* known = memo->reuse(p.index))
-                        return *known;
+                    if (const LiveMessage* known = memo->reuse(p.index)) {
+                        snap.messages.append(*known);
+                        return;
+                    }
                 }
-                LiveMessage m = decodeMessage<J>(ctx, v, p);
+                LiveMessage& m = snap.messages.emplaceBack();
+                decodeMessage<J>(ctx, v, p, m);
                 if (memo && !ctx.failed())
                     memo->decoded(p.index, m);
-                return m;
             });
+        }
         snap.fetchedAt = requiredNumber<J>(ctx, s[4], Path{&root, keys[4]});
         return snap;
     }
