@@ -56,6 +56,7 @@ private slots:
     void duplicateIdentifiers();
     void decodeReusesUnchangedRecords();
     void unchangedMessagesAreNotDecodedAgain();
+    void documentsParsedWhereTheyAre();
     void largeBuffersGoOnceDecodingIdles();
 };
 
@@ -397,6 +398,33 @@ void LiveMessageCacheTest::unchangedMessagesAreNotDecodedAgain() {
     const auto third = cache.decode(document({a}));
     QVERIFY(third.ok());
     QVERIFY(third.value().messages[0].body.utf8().constData() == first.value().messages[0].body.utf8().constData());
+}
+
+// A document read whole is parsed in its own buffer when that keeps room after its end: whatever
+// the room holds is not part of the document.
+void LiveMessageCacheTest::documentsParsedWhereTheyAre() {
+    const QByteArray whole = document({message("a", "one"), message("b", "two")});
+    const QList<std::pair<QByteArray, QByteArray>> cases{
+        {whole, R"(,"messages":[]} trailing)"},
+        {document({message("a", "one"), message("b", "owt")}), QByteArray(64, ' ')},
+        {whole.chopped(1), "}"},
+        {R"({"version":1,"messages":[],"fetchedAt":1)", "2}"},
+        {"1", "23"},
+        {R"({"version":1,"account":{"id":"a","provider":"x","origin":"o"},"scopes":[],"messages":[],"fetchedAt":"x)",
+         R"("})"},
+    };
+    for (const auto& [text, after] : cases) {
+        QByteArray json = text + after + QByteArray(128, 'x');
+        json.truncate(text.size());
+        QVERIFY(json.capacity() - json.size() >= 128);
+        const auto inPlace = LiveMessageCache().decode(json);
+        const auto plain = LiveSnapshot::decode(QByteArray(text.constData(), text.size()));
+        QCOMPARE(inPlace.ok(), plain.ok());
+        if (plain.ok())
+            QCOMPARE(inPlace.value(), plain.value());
+        else
+            QCOMPARE(inPlace.message(), plain.message());
+    }
 }
 
 void LiveMessageCacheTest::largeBuffersGoOnceDecodingIdles() {
