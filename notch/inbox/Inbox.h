@@ -397,9 +397,10 @@ private:
     // Positions of the current scope's messages, in list order.
     const std::vector<qsizetype>& scopePositions() const;
     // Positions of the focused messages, in focus order.
-    std::vector<qsizetype> focusedPositions() const;
-    // Place of a focused id in the focus order (its first), or -1.
-    qsizetype focusRank(const QUuid& id) const;
+    const std::vector<qsizetype>& focusedPositions() const;
+    // Per position, the place of the message's id in the focus order (its first), or -1; empty when
+    // nothing is focused.
+    const std::vector<qint32>& focusRanks() const;
     // Positions of the current scope's messages that the search finds, in list order.
     const std::vector<qsizetype>& searchHits() const;
     void updateReaderResizable();

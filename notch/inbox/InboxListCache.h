@@ -60,13 +60,17 @@ struct InboxListCache {
         QHash<QString, QUuid> replyIdentities;
         std::optional<QString> accountID;
     };
-    // Where each focused id stands in the focus order, for the focus order it was made from.
-    struct FocusRanks {
+    // Where the id of the message at each position stands in the focus order (its first place there),
+    // or -1; and the focused messages' positions in focus order. For one write of `messages` and one
+    // focus order: passes over the list then read neither the records nor a hash of ids.
+    struct FocusMarks {
         bool valid = false;
+        quint64 revision = 0;
         QList<QUuid> order;
-        QHash<QUuid, qsizetype> rank;
+        std::vector<qint32> rank;
+        std::vector<qsizetype> focused;
     };
-    FocusRanks ranks;
+    FocusMarks focus;
 
     bool synced = false;
     Inputs inputs;

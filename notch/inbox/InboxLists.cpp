@@ -132,6 +132,7 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
     const qint64 label = everyLabelShown ? -1 : store_.categoryNumber(filters_.label());
     if (!everyLabelShown && label < 0)
         return {};
+    const std::vector<qint32>& ranks = focusRanks();
     std::vector<qsizetype> kept;
     kept.reserve(candidates.size());
     for (const qsizetype i : candidates) {
@@ -148,7 +149,7 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
             passes = f.released && f.unread;
             break;
         case InboxFilter::focused:
-            passes = f.released && focusedIDs_.contains(store_.at(i).id);
+            passes = f.released && !ranks.empty() && ranks[size_t(i)] >= 0;
             break;
         case InboxFilter::review:
             passes = !f.released;
@@ -163,27 +164,27 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
         kept.push_back(i);
     }
 
+    // Focused messages first, in focus order, then the rest in list order. An id that is there twice
+    // yields one row, at its first place.
     std::vector<qsizetype> ordered;
-    if (focusedIDs_.isEmpty()) {
+    if (ranks.empty()) {
         ordered = std::move(kept);
     } else {
         ordered.reserve(kept.size());
-        QHash<QUuid, qsizetype> firstFocused;
+        std::vector<std::pair<qint32, qsizetype>> focused;
         for (const qsizetype i : kept) {
-            const QUuid& id = store_.at(i).id;
-            if (focusedIDs_.contains(id) && !firstFocused.contains(id))
-                firstFocused.insert(id, i);
+            if (ranks[size_t(i)] >= 0)
+                focused.emplace_back(ranks[size_t(i)], i);
         }
-        for (const QUuid& id : focusOrder_) {
-            const auto it = firstFocused.find(id);
-            if (it == firstFocused.end())
-                continue;
-            ordered.push_back(it.value());
-            // An id listed twice in the focus order still yields one row.
-            firstFocused.erase(it);
+        // Stable: of the messages sharing a focused id, the first in list order stays.
+        std::stable_sort(focused.begin(), focused.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t k = 0; k < focused.size(); ++k) {
+            if (k == 0 || focused[k].first != focused[k - 1].first)
+                ordered.push_back(focused[k].second);
         }
         for (const qsizetype i : kept) {
-            if (!focusedIDs_.contains(store_.at(i).id))
+            if (ranks[size_t(i)] < 0)
                 ordered.push_back(i);
         }
     }
@@ -200,8 +201,8 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
         if (seen[key])
             continue;
         seen[key] = true;
-        const std::vector<qsizetype>& members = store_.threadMembers(key);
-        rows.push_back(members.empty() ? i : members.front());
+        const qsizetype first = store_.threadFirst(key);
+        rows.push_back(first < 0 ? i : first);
     }
     return rows;
 }
@@ -304,27 +305,55 @@ std::optional<Message> Inbox::selected() const {
     return message(*selectedID_);
 }
 
-std::vector<qsizetype> Inbox::focusedPositions() const {
-    std::vector<qsizetype> result;
+const std::vector<qint32>& Inbox::focusRanks() const {
+    InboxListCache::FocusMarks& cache = lists().focus;
+    if (cache.valid && cache.revision == store_.revision() && cache.order.isSharedWith(focusOrder_))
+        return cache.rank;
+    cache.valid = true;
+    cache.revision = store_.revision();
+    cache.order = focusOrder_;
+    cache.rank.clear();
+    cache.focused.clear();
     if (focusOrder_.isEmpty())
-        return result;
+        return cache.rank;
+    cache.rank.assign(size_t(store_.size()), -1);
+    if (store_.idsUnique()) {
+        // One message per id: the index finds each focused one.
+        for (qsizetype k = 0; k < focusOrder_.size(); ++k) {
+            const qsizetype at = store_.firstPosition(focusOrder_[k]);
+            if (at >= 0 && cache.rank[size_t(at)] < 0)
+                cache.rank[size_t(at)] = qint32(k);
+        }
+    } else {
+        QHash<QUuid, qint32> place;
+        for (qsizetype k = focusOrder_.size() - 1; k >= 0; --k)
+            place.insert(focusOrder_[k], qint32(k));
+        for (qsizetype i = 0; i < store_.size(); ++i)
+            cache.rank[size_t(i)] = place.value(store_.at(i).id, -1);
+    }
+    // The focused messages: for each id, its first released message.
     const std::vector<MessageStore::Facts>& facts = store_.facts();
     for (const QUuid& id : focusOrder_) {
         const qsizetype first = store_.firstPosition(id);
         if (first < 0)
             continue;
         if (facts[size_t(first)].released) {
-            result.push_back(first);
+            cache.focused.push_back(first);
             continue;
         }
         for (qsizetype i = first + 1; i < store_.size(); ++i) {
             if (store_.at(i).id == id && facts[size_t(i)].released) {
-                result.push_back(i);
+                cache.focused.push_back(i);
                 break;
             }
         }
     }
-    return result;
+    return cache.rank;
+}
+
+const std::vector<qsizetype>& Inbox::focusedPositions() const {
+    focusRanks();
+    return lists().focus.focused;
 }
 
 QList<Message> Inbox::focusedMessages() const {
@@ -343,19 +372,6 @@ int Inbox::focusedCount() const {
             ++count;
     }
     return count;
-}
-
-qsizetype Inbox::focusRank(const QUuid& id) const {
-    InboxListCache::FocusRanks& cache = lists().ranks;
-    if (!cache.valid || !cache.order.isSharedWith(focusOrder_)) {
-        cache.valid = true;
-        cache.order = focusOrder_;
-        cache.rank.clear();
-        cache.rank.reserve(focusOrder_.size());
-        for (qsizetype i = focusOrder_.size() - 1; i >= 0; --i)
-            cache.rank.insert(focusOrder_[i], i);
-    }
-    return cache.rank.value(id, -1);
 }
 
 // What a card shows about its message's thread, as positions in `messages`.
@@ -379,17 +395,17 @@ InboxCardFacts Inbox::cardFacts(qsizetype position) const {
     }
     facts.latest = thread.back();
     qsizetype best = -1;
-    qsizetype bestRank = 0;
+    qint32 bestRank = 0;
     const std::vector<MessageStore::Facts>& stored = store_.facts();
+    const std::vector<qint32>& ranks = focusRanks();
     for (const qsizetype member : thread) {
         facts.anyUnread = facts.anyUnread || stored[size_t(member)].unread;
-        if (focusedIDs_.isEmpty())
+        if (ranks.empty())
             continue;
-        const QUuid& id = store_.at(member).id;
-        if (!focusedIDs_.contains(id))
+        const qint32 rank = ranks[size_t(member)];
+        if (rank < 0)
             continue;
         facts.cardFocused = true;
-        const qsizetype rank = focusRank(id);
         if (best < 0 || rank < bestRank) {
             best = member;
             bestRank = rank;
@@ -404,6 +420,7 @@ MessageRow Inbox::cardRow(qsizetype position) const {
     const std::vector<MessageStore::Facts>& stored = store_.facts();
     MessageRow row;
     row.record = store_.record(position);
+    row.id = store_.ids()[size_t(position)];
     row.cardFocused = facts.cardFocused;
     row.anyUnread = facts.anyUnread;
     row.memberCount = facts.memberCount;
@@ -506,10 +523,11 @@ void Inbox::syncModels() {
         if (sameRows && !readsChanged && !focusChanged) {
             // A search or filter change that keeps every row: nothing to tell the views.
         } else if (store_.idsUnique()) {
+            const std::vector<QUuid>& storedIDs = store_.ids();
             std::vector<QUuid> ids;
             ids.reserve(shown.size());
             for (const qsizetype position : shown)
-                ids.push_back(store_.at(position).id);
+                ids.push_back(storedIDs[size_t(position)]);
             const auto make = [&](qsizetype i) { return cardRow(shown[size_t(i)]); };
             MessageListModel::RowMatches matches;
             if (readsChanged || focusChanged)
@@ -533,16 +551,18 @@ void Inbox::syncModels() {
             const qsizetype position = focused[size_t(i)];
             MessageRow row;
             row.record = store_.record(position);
+            row.id = store_.ids()[size_t(position)];
             row.cardFocused = true;
             row.anyUnread = row.messageUnread = row.focusTargetUnread = stored[size_t(position)].unread;
             row.messageContent = row.focusTargetContent = row.latestContent = store_.contentAt(position);
             return row;
         };
         if (store_.idsUnique() && focusOrder_.size() == focusedIDs_.size()) {
+            const std::vector<QUuid>& storedIDs = store_.ids();
             std::vector<QUuid> ids;
             ids.reserve(focused.size());
             for (const qsizetype position : focused)
-                ids.push_back(store_.at(position).id);
+                ids.push_back(storedIDs[size_t(position)]);
             const auto matches = [&](MessageRow& row, qsizetype i) {
                 const qsizetype position = focused[size_t(i)];
                 if (row.messageContent != store_.contentAt(position) ||

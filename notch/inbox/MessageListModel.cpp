@@ -113,7 +113,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
 
 void MessageListModel::setRows(QList<MessageRow> rows) {
     syncRows(
-        rows_, std::move(rows), [](const MessageRow& row) { return row.message().id; },
+        rows_, std::move(rows), [](const MessageRow& row) { return row.id; },
         [](const MessageRow& a, const MessageRow& b) { return a == b; });
 }
 
@@ -123,7 +123,7 @@ void MessageListModel::update(const std::vector<QUuid>& ids, const MakeRow& make
     if (matches)
         check = [&](const MessageRow&, qsizetype i) { return matches(rows_[i], i); };
     syncKeys(
-        rows_, ids, [](const MessageRow& row) -> const QUuid& { return row.message().id; }, make, check,
+        rows_, ids, [](const MessageRow& row) -> const QUuid& { return row.id; }, make, check,
         [](const MessageRow& a, const MessageRow& b) { return a == b; });
 }
 
@@ -134,7 +134,7 @@ Message MessageListModel::at(int row) const {
 int MessageListModel::indexOf(const QString& id) const {
     const QUuid wanted = uuidFromString(id);
     for (qsizetype i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].message().id == wanted)
+        if (rows_[i].id == wanted)
             return int(i);
     }
     return -1;

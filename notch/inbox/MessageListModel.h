@@ -18,6 +18,8 @@
 // costs the same whatever its messages hold, and building thousands of them reads none of it.
 struct MessageRow {
     SharedMessage record;
+    // The message's id, beside the record: following rows by id reads no record.
+    QUuid id;
     bool cardFocused = false;  // a member of the message's thread is focused
     bool anyUnread = false;    // a member of the message's thread is unread
     int memberCount = 0;       // released members of the message's thread

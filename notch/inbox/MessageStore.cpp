@@ -430,9 +430,11 @@ void MessageStore::buildMembers() const {
             cache.cachedMembers[it.value()].push_back(i);
     }
     const auto before = [this](qsizetype a, qsizetype b) { return memberBefore(at(a), at(b)); };
+    cache.firstMember.reserve(cache.cachedMembers.size());
     for (std::vector<qsizetype>& members : cache.cachedMembers) {
         if (members.size() > 1)
             std::stable_sort(members.begin(), members.end(), before);
+        cache.firstMember.push_back(members.empty() ? -1 : members.front());
     }
 }
 
@@ -501,6 +503,10 @@ const std::vector<qsizetype>& MessageStore::threadMembers(qsizetype thread) cons
     return memberIndex().cachedMembers[thread];
 }
 
+qsizetype MessageStore::threadFirst(qsizetype thread) const {
+    return memberIndex().firstMember[size_t(thread)];
+}
+
 // ---- Facts -----------------------------------------------------------------------------------------
 
 const MessageStore::FactIndex& MessageStore::factIndex() const {
@@ -509,6 +515,7 @@ const MessageStore::FactIndex& MessageStore::factIndex() const {
         return index;
     index.built = true;
     index.facts.resize(size_t(size()));
+    index.ids.resize(size_t(size()));
     const auto number = [](QHash<QString, quint32>& numbers, const QString& text) {
         const auto it = numbers.constFind(text);
         return it != numbers.cend() ? it.value() : numbers.insert(text, quint32(numbers.size())).value();
@@ -523,6 +530,7 @@ const MessageStore::FactIndex& MessageStore::factIndex() const {
             lastScopeNumber = number(index.scopes, message.scope.rawValue);
             lastScope = &message.scope.rawValue;
         }
+        index.ids[size_t(i)] = message.id;
         facts.scope = lastScopeNumber;
         facts.category = number(index.categoryNumbers, message.category);
         if (facts.category == index.categories.size())
@@ -536,6 +544,10 @@ const MessageStore::FactIndex& MessageStore::factIndex() const {
 
 const std::vector<MessageStore::Facts>& MessageStore::facts() const {
     return factIndex().facts;
+}
+
+const std::vector<QUuid>& MessageStore::ids() const {
+    return factIndex().ids;
 }
 
 qint64 MessageStore::scopeNumber(const QString& scope) const {

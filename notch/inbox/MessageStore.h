@@ -96,6 +96,9 @@ public:
     qsizetype threadCount() const;
     qsizetype threadAt(qsizetype position) const;
     const std::vector<qsizetype>& threadMembers(qsizetype thread) const;
+    // The first of a thread's released members (its earliest), or -1 for a thread of held messages only;
+    // side by side, so a pass over many threads does not visit each thread's list.
+    qsizetype threadFirst(qsizetype thread) const;
 
     // ---- Facts: what passes over the whole list read, kept small and side by side ----
     struct Facts {
@@ -106,6 +109,8 @@ public:
         bool unread = false;
     };
     const std::vector<Facts>& facts() const;
+    // The id of the message at each position, side by side.
+    const std::vector<QUuid>& ids() const;
     // A 64-bit digest of everything `sameContent` compares except the read state (which `facts` keeps):
     // rows built from a record tell whether it still holds what they show without reading it again.
     quint64 contentAt(qsizetype position) const;
@@ -129,6 +134,7 @@ private:
     struct FactIndex {
         bool built = false;
         std::vector<Facts> facts;
+        std::vector<QUuid> ids;
         QHash<QString, quint32> scopes;
         QHash<QString, quint32> categoryNumbers;
         std::vector<QString> categories;
@@ -151,6 +157,7 @@ private:
         QHash<QString, qsizetype> keyIDs;
         std::vector<qsizetype> keyIDOf; // interned key of messages_[i]
         std::vector<std::vector<qsizetype>> cachedMembers;
+        std::vector<qsizetype> firstMember; // cachedMembers[k].front(), or -1
     };
 
     const ThreadIndex& threadIndex() const;

@@ -148,6 +148,7 @@ MessageRow messageRow(const QString& text) {
     message.subject = parts.value(1);
     message.sender = parts.value(0); // the key, for rowTexts
     MessageRow row;
+    row.id = message.id;
     row.record = std::make_shared<const Message>(std::move(message));
     return row;
 }

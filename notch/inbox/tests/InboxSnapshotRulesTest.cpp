@@ -168,6 +168,24 @@ private slots:
         QCOMPARE(inbox.focusedModel()->at(2).id, localID("a"));
     }
 
+    // A record the snapshot lists twice, focused both times: its card comes once, at the first place
+    // its id takes in the focus order.
+    void focusedTwiceShowsOnceAtItsFirstPlace() {
+        Inbox inbox(true);
+        QList<LiveMessage> messages{wire("b"), wire("a"), wire("c"), wire("a")};
+        const QList<std::pair<int, qint64>> focus{{0, 5}, {1, 1}, {3, 9}};
+        for (const auto& [at, index] : focus) {
+            messages[at].focused = true;
+            messages[at].focusIndex = index;
+        }
+        inbox.apply(snapshot(messages));
+        QCOMPARE(inbox.focusOrder(), (QList<QUuid>{localID("a"), localID("b"), localID("a")}));
+        QStringList shown;
+        for (int i = 0; i < inbox.visibleModel()->rowCount(); ++i)
+            shown.append(inbox.visibleModel()->at(i).remoteIDText());
+        QCOMPARE(shown, (QStringList{"a", "b", "c"}));
+    }
+
     void liveFocusPinsAndOpens() {
         Inbox inbox(true);
         inbox.saveLocalChange = [](const QString&, const QString&, std::function<void(InboxCommandOutcome)>) {};
