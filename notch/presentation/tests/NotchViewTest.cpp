@@ -7,6 +7,7 @@
 #include "NotchViewEvents.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -122,6 +123,42 @@ private slots:
         QTRY_VERIFY(!list->isVisible());
         QCOMPARE(list->parentItem()->opacity(), 0.0);
         QCOMPARE(f.presented(), QSizeF(180, 24));
+    }
+
+    // Closed, the list builds no card for an arrival; opening shows it on top at once, beside the cards
+    // the list already had.
+    void closedListTakesArrivalsWhenItOpens() {
+        Fixture f;
+        QVERIFY(f.openPinned());
+        auto* list = f.root()->findChild<QQuickItem*>(QStringLiteral("messageList"));
+        if (!list)
+            QSKIP("the list views are not part of this build");
+        const int before = list->property("count").toInt();
+        const auto first = [list] {
+            QQuickItem* card = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, card), Q_ARG(int, 0));
+            return card;
+        };
+        QTRY_VERIFY(first());
+        QPointer<QQuickItem> kept = first();
+        f.inbox.setPinned(false);
+        f.inbox.close();
+        QTRY_VERIFY(!list->isVisible());
+
+        f.inbox.simulate(InboxScope::personal());
+        const QString arrived = f.inbox.visibleModel()->at(0).subject;
+        QCOMPARE(f.inbox.visibleModel()->rowCount(), before + 1);
+        QTest::qWait(50); // room for the view to build a card, were it told
+        QCOMPARE(list->property("count").toInt(), before);
+        QCOMPARE(first(), kept.data());
+
+        f.inbox.open();
+        QCOMPARE(list->property("count").toInt(), before + 1);
+        QTRY_VERIFY(first() && first() != kept.data());
+        QCOMPARE(first()->property("message").value<Message>().subject, arrived);
+        // The card the list had is the same card, one row down.
+        QVERIFY(kept);
+        QCOMPARE(kept->property("index").toInt(), 1);
     }
 
     void noIntermediateSizes_data() {

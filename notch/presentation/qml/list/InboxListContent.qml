@@ -68,6 +68,14 @@ Item {
         }
     }
 
+    // Closed, the notch shows nothing of the list: its cards hold still (no card is built or updated
+    // for an arrival or a refresh) and take every change at once when it opens.
+    HeldListModel {
+        id: shownMessages
+        source: root.inbox ? root.inbox.visible : null
+        holding: !(root.inbox && root.inbox.expanded) && !root.visible
+    }
+
     ListView {
         id: list
         objectName: "messageList"
@@ -79,7 +87,7 @@ Item {
         clip: true
         spacing: 5
         boundsBehavior: Flickable.StopAtBounds
-        model: root.inbox ? root.inbox.visible : null
+        model: shownMessages
         reuseItems: false
 
         // Rows come and go one by one, so the list keeps its place and its cards through live updates.

@@ -26,6 +26,8 @@ Item {
         color: count.color
         textFormat: Text.PlainText
         opacity: 0
+        // Out of sight between two changes, it is not redrawn for every frame of a colour change.
+        visible: opacity > 0
     }
 
     Text {
