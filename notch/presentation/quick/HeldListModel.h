@@ -20,7 +20,7 @@
 #include <QAbstractListModel>
 #include <QMap>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 #include <vector>
 
@@ -72,4 +72,18 @@ private:
     std::vector<int> rows_;
     std::vector<char> changed_;
     std::vector<QMap<int, QVariant>> gone_;
+};
+
+// Qt 6.4 as Debian ships it describes the model base types to no QML tool; the module describes them so
+// that qmllint can follow a model's type down to QObject.
+struct AbstractListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractListModel)
+    QML_ANONYMOUS
+};
+
+struct AbstractItemModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
 };
