@@ -26,9 +26,11 @@ class HeldListModelTest : public QObject {
             QString revision = QStringLiteral("1");
             if (i + 1 < spec.size() && spec[i + 1].isDigit())
                 revision = spec[++i];
+            Message message;
+            message.id = QUuid::createUuidV5(QUuid(), QString(letter));
+            message.subject = QString(letter) + revision;
             MessageRow row;
-            row.message.id = QUuid::createUuidV5(QUuid(), QString(letter));
-            row.message.subject = QString(letter) + revision;
+            row.record = std::make_shared<const Message>(std::move(message));
             rows.append(row);
         }
         return rows;
@@ -130,7 +132,7 @@ private slots:
         // Every row the view had follows its message; a message that left takes its row with it.
         const int id = run.source.roleNames().key("id");
         for (qsizetype i = 0; i < run.cards.size(); ++i) {
-            const QUuid key = rowsOf(before)[i].message.id;
+            const QUuid key = rowsOf(before)[i].message().id;
             const int now = run.source.indexOf(key.toString(QUuid::WithoutBraces));
             if (now < 0) {
                 QVERIFY2(!run.cards[i].isValid(), qPrintable(QStringLiteral("row %1 stayed").arg(i)));

@@ -141,7 +141,7 @@ private slots:
         };
         QTRY_VERIFY(first());
         QPointer<QQuickItem> kept = first();
-        f.inbox.setPinned(false);
+        f.inbox.view().setPinned(false);
         f.inbox.close();
         QTRY_VERIFY(!list->isVisible());
 

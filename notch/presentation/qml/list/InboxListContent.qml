@@ -73,7 +73,7 @@ Item {
     HeldListModel {
         id: shownMessages
         source: root.inbox ? root.inbox.visible : null
-        holding: !(root.inbox && root.inbox.expanded) && !root.visible
+        holding: !(root.inbox && root.inbox.view.expanded) && !root.visible
     }
 
     ListView {
