@@ -30,6 +30,7 @@ class HeldListModelTest : public QObject {
             message.id = QUuid::createUuidV5(QUuid(), QString(letter));
             message.subject = QString(letter) + revision;
             MessageRow row;
+            row.id = message.id;
             row.record = std::make_shared<const Message>(std::move(message));
             rows.append(row);
         }
