@@ -38,17 +38,13 @@ protected:
     void syncRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf, Same same);
 
     // The same for long lists whose rows cost something to build: `next` holds only the keys of the next
-    // list (unique), and a row is built, by `make(i)` for `next[i]`, only where one is needed. Rows that
-    // stay are kept as they are when `matches` is empty; otherwise `matches(row, i)` says whether a kept
-    // row still shows `next[i]`, and when it does not, the row is built afresh and compared by `same`. The
-    // work beyond one pass over the keys grows with what changed: common leading and trailing rows are
+    // list (unique), and a row is built, by `make(i)` for `next[i]`, only where one is needed. The caller
+    // keeps the keys of `rows` side by side in `keys` (no row is read for its key, which for rows that
+    // point at their records would be a read of each record); `keys` ends as `next`. Rows that stay are
+    // kept as they are when `matches` is empty; otherwise `matches(row, i)` says whether a kept row still
+    // shows `next[i]`, and when it does not, the row is built afresh and compared by `same`. The work
+    // beyond one pass over the keys grows with what changed: common leading and trailing rows are
     // stepped over, and a list that only lost rows or only gained rows needs no lookup table.
-    template <class Row, class Key, class KeyOf, class Make, class Matches, class Same>
-    void syncKeys(QList<Row>& rows, const std::vector<Key>& next, KeyOf keyOf, Make make, const Matches& matches,
-                  Same same);
-    // The same, with the keys of `rows` kept side by side in `keys` by the caller (it reads no row for its
-    // key, which for rows that point at their records would be a read of each record); `keys` ends as
-    // `next`.
     template <class Row, class Key, class Make, class Matches, class Same>
     void syncKeys(QList<Row>& rows, std::vector<Key>& keys, const std::vector<Key>& next, Make make,
                   const Matches& matches, Same same);
@@ -195,16 +191,6 @@ void KeyedListModel::syncRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf, Sa
     }
     if (rows.size() != before)
         emit countChanged();
-}
-
-template <class Row, class Key, class KeyOf, class Make, class Matches, class Same>
-void KeyedListModel::syncKeys(QList<Row>& rows, const std::vector<Key>& next, KeyOf keyOf, Make make,
-                              const Matches& matches, Same same) {
-    std::vector<Key> keys;
-    keys.reserve(size_t(rows.size()));
-    for (const Row& row : std::as_const(rows))
-        keys.push_back(keyOf(row));
-    syncKeys(rows, keys, next, make, matches, same);
 }
 
 template <class Row, class Key, class Make, class Matches, class Same>

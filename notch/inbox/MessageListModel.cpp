@@ -115,6 +115,10 @@ void MessageListModel::setRows(QList<MessageRow> rows) {
     syncRows(
         rows_, std::move(rows), [](const MessageRow& row) { return row.id; },
         [](const MessageRow& a, const MessageRow& b) { return a == b; });
+    keys_.clear();
+    keys_.reserve(size_t(rows_.size()));
+    for (const MessageRow& row : std::as_const(rows_))
+        keys_.push_back(row.id);
 }
 
 void MessageListModel::update(const std::vector<QUuid>& ids, const MakeRow& make, const RowMatches& matches) {
@@ -122,9 +126,7 @@ void MessageListModel::update(const std::vector<QUuid>& ids, const MakeRow& make
     std::function<bool(const MessageRow&, qsizetype)> check;
     if (matches)
         check = [&](const MessageRow&, qsizetype i) { return matches(rows_[i], i); };
-    syncKeys(
-        rows_, ids, [](const MessageRow& row) -> const QUuid& { return row.id; }, make, check,
-        [](const MessageRow& a, const MessageRow& b) { return a == b; });
+    syncKeys(rows_, keys_, ids, make, check, [](const MessageRow& a, const MessageRow& b) { return a == b; });
 }
 
 Message MessageListModel::at(int row) const {

@@ -102,4 +102,6 @@ public:
 
 private:
     QList<MessageRow> rows_;
+    // The ids of `rows_`, side by side: an update reads these rather than each row's record.
+    std::vector<QUuid> keys_;
 };

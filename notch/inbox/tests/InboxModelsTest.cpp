@@ -280,6 +280,19 @@ private slots:
         QCOMPARE(seen.summary(), expected);
     }
 
+    // Rows handed over whole (as when ids repeat) are followed by the keyed update that comes next.
+    void keyedUpdateFollowsRowsSetWhole() {
+        MessageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        updateRows(model, {"a", "b"});
+        model.setRows({messageRow("c"), messageRow("b"), messageRow("c")});
+        Signals seen(&model);
+        QCOMPARE(updateRows(model, {"b", "d"}), 1);
+        QCOMPARE(rowTexts(model), QStringList({"b", "d"}));
+        // Both c rows leave, apart; d comes.
+        QCOMPARE(seen.summary(), QStringLiteral("1 2 0 0 0"));
+    }
+
     // Any reordering through the keyed update ends in exactly the new list, rows that changed included;
     // without the check, rows that stay keep what they showed.
     void randomKeyedChangesEndInTheNewList() {
