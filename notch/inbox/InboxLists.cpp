@@ -193,16 +193,18 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
     if (store_.threads() == MessageStore::Threads::eachMessage)
         return ordered;
 
+    // Thread numbers and first members are read from their lists: a search keystroke folds 100,000 hits.
     std::vector<qsizetype> rows;
     rows.reserve(ordered.size());
-    std::vector<bool> seen(store_.threadCount(), false);
+    const std::vector<qsizetype>& threadOf = store_.threadNumbers();
+    const std::vector<qsizetype>& firstOf = store_.threadFirsts();
+    std::vector<char> seen(firstOf.size(), 0);
     for (const qsizetype i : ordered) {
-        const qsizetype key = store_.threadAt(i);
+        const size_t key = size_t(threadOf[size_t(i)]);
         if (seen[key])
             continue;
-        seen[key] = true;
-        const qsizetype first = store_.threadFirst(key);
-        rows.push_back(first < 0 ? i : first);
+        seen[key] = 1;
+        rows.push_back(firstOf[key] < 0 ? i : firstOf[key]);
     }
     return rows;
 }

@@ -507,6 +507,14 @@ qsizetype MessageStore::threadFirst(qsizetype thread) const {
     return memberIndex().firstMember[size_t(thread)];
 }
 
+const std::vector<qsizetype>& MessageStore::threadFirsts() const {
+    return memberIndex().firstMember;
+}
+
+const std::vector<qsizetype>& MessageStore::threadNumbers() const {
+    return memberIndex().keyIDOf;
+}
+
 // ---- Facts -----------------------------------------------------------------------------------------
 
 const MessageStore::FactIndex& MessageStore::factIndex() const {

@@ -99,6 +99,10 @@ public:
     // The first of a thread's released members (its earliest), or -1 for a thread of held messages only;
     // side by side, so a pass over many threads does not visit each thread's list.
     qsizetype threadFirst(qsizetype thread) const;
+    // The same for every thread, and the thread of every position, as whole lists: for passes over many
+    // positions, which then make no call per position.
+    const std::vector<qsizetype>& threadFirsts() const;
+    const std::vector<qsizetype>& threadNumbers() const;
 
     // ---- Facts: what passes over the whole list read, kept small and side by side ----
     struct Facts {
