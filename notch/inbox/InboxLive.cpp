@@ -100,6 +100,12 @@ bool hasText(const std::optional<QString>& text) {
     return text.has_value() && !text->isEmpty();
 }
 
+// A tool that fails without printing a word has still failed: the user reads that, not an empty inbox
+// that looks all caught up or a change that quietly undoes itself.
+QString failureText(const QString& message) {
+    return message.isEmpty() ? TavrinToolContract::failureFallbackMessage.toString() : message;
+}
+
 // The service's focus order and read states. `messages` are the snapshot's, converted: when there is
 // one for each record, in the same order, their ids are the records' local ids, already hashed.
 void confirmedState(const LiveSnapshot& snapshot, const QList<Message>& messages, QList<QUuid>& order,
@@ -185,7 +191,7 @@ void LiveSource::drain() {
         std::optional<QString> failure;
         bool saved = false;
         if (!outcome.bytes) {
-            failure = outcome.failure;
+            failure = failureText(outcome.failure);
         } else {
             const Result<LiveMutationResult> decoded = LiveMutationResult::decode(*outcome.bytes);
             if (!decoded) {
@@ -330,7 +336,7 @@ void LiveSource::refresh() {
                 emptyContentCache();
                 inbox.setFocus({});
                 inbox.setSelectedID(std::nullopt);
-                inbox.setConnectionError(converted.failure().message);
+                inbox.setConnectionError(failureText(converted.failure().message));
             }
             inbox.setLoading(false);
         } else {

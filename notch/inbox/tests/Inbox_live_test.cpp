@@ -270,6 +270,9 @@ private slots:
                                                    {"status", 1},
                                                    {"text", "Refused by the service."}}
                                     << "Refused by the service.";
+        // Failing without a word still says that it failed.
+        QTest::newRow("fails silently") << QJsonObject{{"mode", "exit"}, {"status", 1}, {"text", ""}}
+                                        << "Tavrin connection failed";
         QTest::newRow("not a record") << QJsonObject{{"mode", "non-json"}} << "";
     }
     void unconfirmedChangeFallsBack() {
@@ -430,6 +433,10 @@ private slots:
         QTest::newRow("not JSON") << QJsonObject{{"mode", "non-json"}} << "";
         QTest::newRow("hang") << QJsonObject{{"mode", "hang"}, {"text", "still thinking"}}
                               << "still thinking";
+        // Without an error row the emptied list would read "You're all caught up".
+        QTest::newRow("fails silently") << QJsonObject{{"mode", "exit"}, {"status", 1}, {"text", ""}}
+                                        << "Tavrin connection failed";
+        QTest::newRow("hangs silently") << QJsonObject{{"mode", "hang"}} << "Tavrin connection failed";
     }
     void snapshotFaults() {
         QFETCH(QJsonObject, fault);
