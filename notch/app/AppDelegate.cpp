@@ -97,6 +97,8 @@ void AppDelegate::launch() {
     });
 
     connect(&m_inbox->view(), &NotchViewState::expandedChanged, this, &AppDelegate::scheduleHoverRefresh);
+    // An arrival that ends lets a notch the pointer has left close, even while the pointer rests.
+    connect(m_inbox.get(), &Inbox::arrivalChanged, this, &AppDelegate::scheduleHoverRefresh);
     // A compositing manager may come or go while the app runs; opening and closing are rare enough to
     // ask the display each time.
     connect(&m_inbox->view(), &NotchViewState::expandedChanged, this, [this] {

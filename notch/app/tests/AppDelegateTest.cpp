@@ -151,6 +151,26 @@ private slots:
         QVERIFY(!f.inbox().view().expanded());
     }
 
+    // An arrival holds the notch open only while it shows: when it ends, a pointer that left meanwhile
+    // and rests outside lets the notch close, without having to move again.
+    void arrivalEndingLetsTheNotchClose() {
+        Fixture f;
+        f.collapse();
+        f.pointer(QPointF(400, 10));
+        QVERIFY(f.inbox().view().expanded());
+        f.inbox().setArrivalPeriod(std::chrono::milliseconds(300));
+        f.app->simulate();
+        QVERIFY(f.inbox().arrival());
+        f.clock += 0.2;
+        f.pointer(QPointF(5, 500));
+        QVERIFY(f.inbox().view().expanded()); // held while the arrival shows
+        QVERIFY(!f.app->hoverTimerActive());
+        QTRY_VERIFY(!f.inbox().arrival());
+        QTRY_VERIFY(f.app->hoverTimerActive());
+        f.clock += 0.2; // past the short grace
+        QTRY_VERIFY(!f.inbox().view().expanded());
+    }
+
     void menusFreezeHover() {
         Fixture f;
         f.collapse();
