@@ -124,6 +124,9 @@ void Inbox::setSelectedID(std::optional<QUuid> id) {
 }
 
 void Inbox::setFocus(QList<QUuid> order) {
+    // The same order names the same ids: a refresh that confirms it builds no set.
+    if (order == focusOrder_)
+        return;
     QSet<QUuid> ids(order.cbegin(), order.cend());
     const bool orderChanged = order != focusOrder_;
     const bool idsChanged = ids != focusedIDs_;

@@ -59,7 +59,6 @@ struct InboxListCache;
 struct InboxListCacheDeleter {
     void operator()(InboxListCache* cache) const;
 };
-struct InboxCardFacts;
 
 // What a saved local change produced: the bytes the service command printed, or why it failed.
 struct InboxCommandOutcome {
@@ -386,14 +385,9 @@ private:
     void listTouched();
     void flushList();
     void syncModels();
-    MessageRow cardRow(qsizetype position) const;
-    // What the card of the message at `position` shows about its thread, as positions.
-    InboxCardFacts cardFacts(qsizetype position) const;
-    // Whether `row` still shows the message at `position` and its thread as they are now; if so, the
-    // row is pointed at the records as they are stored now.
-    bool cardMatches(MessageRow& row, qsizetype position) const;
     // Positions in `messages` of the visible rows, in list order.
     std::vector<qsizetype> visiblePositions() const;
+    void visiblePositions(std::vector<qsizetype>& rows) const;
     // Positions of the current scope's messages, in list order.
     const std::vector<qsizetype>& scopePositions() const;
     // Positions of the focused messages, in focus order.

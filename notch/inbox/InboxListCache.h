@@ -9,6 +9,7 @@
 // a read mark or a focus change re-checks the rows on screen without building them again.
 
 #include "InboxRecords.h"
+#include "MessageStore.h"
 #include "SearchFolding.h"
 
 #include <QHash>
@@ -69,8 +70,22 @@ struct InboxListCache {
         QList<QUuid> order;
         std::vector<qint32> rank;
         std::vector<qsizetype> focused;
+
+        // Works them out for that store as it is now and that focus order, on whichever thread holds both.
+        void mark(const MessageStore& store, const QList<QUuid>& focusOrder);
     };
     FocusMarks focus;
+
+    // Buffers the passes of a sync work in, kept with their room from one sync to the next.
+    struct Scratch {
+        std::vector<qsizetype> kept;
+        std::vector<qsizetype> ordered;
+        std::vector<std::pair<qint32, qsizetype>> focused;
+        std::vector<char> seen;
+        std::vector<qsizetype> shown;
+        std::vector<QUuid> ids;
+    };
+    Scratch scratch;
 
     bool synced = false;
     Inputs inputs;

@@ -124,6 +124,15 @@ const std::vector<qsizetype>& Inbox::searchHits() const {
 }
 
 std::vector<qsizetype> Inbox::visiblePositions() const {
+    std::vector<qsizetype> rows;
+    visiblePositions(rows);
+    return rows;
+}
+
+void Inbox::visiblePositions(std::vector<qsizetype>& rows) const {
+    // The passes work in buffers kept from the last sync: fresh ones would be fresh pages to fault in.
+    InboxListCache::Scratch& scratch = lists().scratch;
+    rows.clear();
     const bool everyLabelShown = filters_.label() == everyLabel;
     const bool personal = filters_.scope().isPersonal();
     const std::vector<qsizetype>& candidates = filters_.query().isEmpty() ? scopePositions() : searchHits();
@@ -131,9 +140,10 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
     const std::vector<MessageStore::Facts>& facts = store_.facts();
     const qint64 label = everyLabelShown ? -1 : store_.categoryNumber(filters_.label());
     if (!everyLabelShown && label < 0)
-        return {};
+        return;
     const std::vector<qint32>& ranks = focusRanks();
-    std::vector<qsizetype> kept;
+    std::vector<qsizetype>& kept = scratch.kept;
+    kept.clear();
     kept.reserve(candidates.size());
     for (const qsizetype i : candidates) {
         const MessageStore::Facts& f = facts[size_t(i)];
@@ -166,12 +176,12 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
 
     // Focused messages first, in focus order, then the rest in list order. An id that is there twice
     // yields one row, at its first place.
-    std::vector<qsizetype> ordered;
-    if (ranks.empty()) {
-        ordered = std::move(kept);
-    } else {
+    std::vector<qsizetype>& ordered = ranks.empty() ? kept : scratch.ordered;
+    if (!ranks.empty()) {
+        ordered.clear();
         ordered.reserve(kept.size());
-        std::vector<std::pair<qint32, qsizetype>> focused;
+        std::vector<std::pair<qint32, qsizetype>>& focused = scratch.focused;
+        focused.clear();
         for (const qsizetype i : kept) {
             if (ranks[size_t(i)] >= 0)
                 focused.emplace_back(ranks[size_t(i)], i);
@@ -190,15 +200,17 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
     }
 
     // Demo messages are threads of their own; live threads show as one card.
-    if (store_.threads() == MessageStore::Threads::eachMessage)
-        return ordered;
+    if (store_.threads() == MessageStore::Threads::eachMessage) {
+        rows.assign(ordered.begin(), ordered.end());
+        return;
+    }
 
     // Thread numbers and first members are read from their lists: a search keystroke folds 100,000 hits.
-    std::vector<qsizetype> rows;
     rows.reserve(ordered.size());
     const std::vector<qsizetype>& threadOf = store_.threadNumbers();
     const std::vector<qsizetype>& firstOf = store_.threadFirsts();
-    std::vector<char> seen(firstOf.size(), 0);
+    std::vector<char>& seen = scratch.seen;
+    seen.assign(firstOf.size(), 0);
     for (const qsizetype i : ordered) {
         const size_t key = size_t(threadOf[size_t(i)]);
         if (seen[key])
@@ -206,7 +218,6 @@ std::vector<qsizetype> Inbox::visiblePositions() const {
         seen[key] = 1;
         rows.push_back(firstOf[key] < 0 ? i : firstOf[key]);
     }
-    return rows;
 }
 
 int Inbox::unreadCount() const {
@@ -307,49 +318,55 @@ std::optional<Message> Inbox::selected() const {
     return message(*selectedID_);
 }
 
-const std::vector<qint32>& Inbox::focusRanks() const {
-    InboxListCache::FocusMarks& cache = lists().focus;
-    if (cache.valid && cache.revision == store_.revision() && cache.order.isSharedWith(focusOrder_))
-        return cache.rank;
-    cache.valid = true;
-    cache.revision = store_.revision();
-    cache.order = focusOrder_;
-    cache.rank.clear();
-    cache.focused.clear();
-    if (focusOrder_.isEmpty())
-        return cache.rank;
-    cache.rank.assign(size_t(store_.size()), -1);
-    if (store_.idsUnique()) {
-        // One message per id: the index finds each focused one.
-        for (qsizetype k = 0; k < focusOrder_.size(); ++k) {
-            const qsizetype at = store_.firstPosition(focusOrder_[k]);
-            if (at >= 0 && cache.rank[size_t(at)] < 0)
-                cache.rank[size_t(at)] = qint32(k);
+void InboxListCache::FocusMarks::mark(const MessageStore& store, const QList<QUuid>& focusOrder) {
+    valid = true;
+    revision = store.revision();
+    order = focusOrder;
+    rank.clear();
+    focused.clear();
+    if (focusOrder.isEmpty())
+        return;
+    rank.assign(size_t(store.size()), -1);
+    const std::vector<MessageStore::Facts>& facts = store.facts();
+    if (store.idsUnique()) {
+        // One message per id: the index finds each focused one, which is listed if it is released.
+        for (qsizetype k = 0; k < focusOrder.size(); ++k) {
+            const qsizetype at = store.firstPosition(focusOrder[k]);
+            if (at < 0 || rank[size_t(at)] >= 0)
+                continue;
+            rank[size_t(at)] = qint32(k);
+            if (facts[size_t(at)].released)
+                focused.push_back(at);
         }
-    } else {
-        QHash<QUuid, qint32> place;
-        for (qsizetype k = focusOrder_.size() - 1; k >= 0; --k)
-            place.insert(focusOrder_[k], qint32(k));
-        for (qsizetype i = 0; i < store_.size(); ++i)
-            cache.rank[size_t(i)] = place.value(store_.at(i).id, -1);
+        return;
     }
+    QHash<QUuid, qint32> place;
+    for (qsizetype k = focusOrder.size() - 1; k >= 0; --k)
+        place.insert(focusOrder[k], qint32(k));
+    for (qsizetype i = 0; i < store.size(); ++i)
+        rank[size_t(i)] = place.value(store.at(i).id, -1);
     // The focused messages: for each id, its first released message.
-    const std::vector<MessageStore::Facts>& facts = store_.facts();
-    for (const QUuid& id : focusOrder_) {
-        const qsizetype first = store_.firstPosition(id);
+    for (const QUuid& id : focusOrder) {
+        const qsizetype first = store.firstPosition(id);
         if (first < 0)
             continue;
         if (facts[size_t(first)].released) {
-            cache.focused.push_back(first);
+            focused.push_back(first);
             continue;
         }
-        for (qsizetype i = first + 1; i < store_.size(); ++i) {
-            if (store_.at(i).id == id && facts[size_t(i)].released) {
-                cache.focused.push_back(i);
+        for (qsizetype i = first + 1; i < store.size(); ++i) {
+            if (store.at(i).id == id && facts[size_t(i)].released) {
+                focused.push_back(i);
                 break;
             }
         }
     }
+}
+
+const std::vector<qint32>& Inbox::focusRanks() const {
+    InboxListCache::FocusMarks& cache = lists().focus;
+    if (!cache.valid || cache.revision != store_.revision() || !cache.order.isSharedWith(focusOrder_))
+        cache.mark(store_, focusOrder_);
     return cache.rank;
 }
 
@@ -376,8 +393,10 @@ int Inbox::focusedCount() const {
     return count;
 }
 
+namespace {
+
 // What a card shows about its message's thread, as positions in `messages`.
-struct InboxCardFacts {
+struct CardFacts {
     int memberCount = 0;
     bool anyUnread = false;
     bool cardFocused = false;
@@ -385,103 +404,116 @@ struct InboxCardFacts {
     qsizetype focusTarget = -1; // the member the card's focus button acts on
 };
 
-InboxCardFacts Inbox::cardFacts(qsizetype position) const {
-    // Reads the thread through the index's positions: nothing is copied.
-    InboxCardFacts facts;
-    const std::vector<qsizetype>& thread = store_.threadMembers(store_.threadAt(position));
-    facts.memberCount = int(thread.size());
-    if (thread.empty()) {
-        facts.latest = position;
-        facts.focusTarget = position;
+// Builds and checks cards over one store and one focus order, reading what thousands of cards need
+// from the vectors side by side, looked up once per sync rather than once per card.
+class CardReader {
+public:
+    CardReader(const MessageStore& store, const std::vector<qint32>& ranks)
+        : store_(store), facts_(store.facts()), ids_(store.ids()), threadOf_(store.threadNumbers()), ranks_(ranks) {}
+
+    CardFacts facts(qsizetype position) const {
+        // Reads the thread through the index's positions: nothing is copied.
+        CardFacts facts;
+        const std::vector<qsizetype>& thread = store_.threadMembers(threadOf_[size_t(position)]);
+        facts.memberCount = int(thread.size());
+        if (thread.empty()) {
+            facts.latest = position;
+            facts.focusTarget = position;
+            return facts;
+        }
+        facts.latest = thread.back();
+        qsizetype best = -1;
+        qint32 bestRank = 0;
+        for (const qsizetype member : thread) {
+            facts.anyUnread = facts.anyUnread || facts_[size_t(member)].unread;
+            if (ranks_.empty())
+                continue;
+            const qint32 rank = ranks_[size_t(member)];
+            if (rank < 0)
+                continue;
+            facts.cardFocused = true;
+            if (best < 0 || rank < bestRank) {
+                best = member;
+                bestRank = rank;
+            }
+        }
+        facts.focusTarget = best >= 0 ? best : thread.back();
         return facts;
     }
-    facts.latest = thread.back();
-    qsizetype best = -1;
-    qint32 bestRank = 0;
-    const std::vector<MessageStore::Facts>& stored = store_.facts();
-    const std::vector<qint32>& ranks = focusRanks();
-    for (const qsizetype member : thread) {
-        facts.anyUnread = facts.anyUnread || stored[size_t(member)].unread;
-        if (ranks.empty())
-            continue;
-        const qint32 rank = ranks[size_t(member)];
-        if (rank < 0)
-            continue;
-        facts.cardFocused = true;
-        if (best < 0 || rank < bestRank) {
-            best = member;
-            bestRank = rank;
-        }
+
+    MessageRow card(qsizetype position) const {
+        const CardFacts facts = this->facts(position);
+        MessageRow row;
+        row.record = store_.record(position);
+        row.id = ids_[size_t(position)];
+        row.cardFocused = facts.cardFocused;
+        row.anyUnread = facts.anyUnread;
+        row.memberCount = facts.memberCount;
+        if (facts.latest != position)
+            row.latestRecord = store_.record(facts.latest);
+        if (facts.focusTarget != position)
+            row.focusRecord = store_.record(facts.focusTarget);
+        row.messageContent = store_.contentAt(position);
+        row.focusTargetContent = store_.contentAt(facts.focusTarget);
+        row.latestContent = store_.contentAt(facts.latest);
+        row.messageUnread = facts_[size_t(position)].unread;
+        row.focusTargetUnread = facts_[size_t(facts.focusTarget)].unread;
+        return row;
     }
-    facts.focusTarget = best >= 0 ? best : thread.back();
-    return facts;
-}
 
-MessageRow Inbox::cardRow(qsizetype position) const {
-    const InboxCardFacts facts = cardFacts(position);
-    const std::vector<MessageStore::Facts>& stored = store_.facts();
-    MessageRow row;
-    row.record = store_.record(position);
-    row.id = store_.ids()[size_t(position)];
-    row.cardFocused = facts.cardFocused;
-    row.anyUnread = facts.anyUnread;
-    row.memberCount = facts.memberCount;
-    if (facts.latest != position)
-        row.latestRecord = store_.record(facts.latest);
-    if (facts.focusTarget != position)
-        row.focusRecord = store_.record(facts.focusTarget);
-    row.messageContent = store_.contentAt(position);
-    row.focusTargetContent = store_.contentAt(facts.focusTarget);
-    row.latestContent = store_.contentAt(facts.latest);
-    row.messageUnread = stored[size_t(position)].unread;
-    row.focusTargetUnread = stored[size_t(facts.focusTarget)].unread;
-    return row;
-}
+    // Whether `row` still shows the message at `position` and its thread as they are now; if so, the
+    // row is pointed at the records as they are stored now.
+    bool matches(MessageRow& row, qsizetype position) const {
+        // Compares digests and facts kept side by side rather than the records themselves: after a
+        // snapshot the records are new to this thread, and reading thousands of them cold costs more
+        // than the rest.
+        const CardFacts facts = this->facts(position);
+        const auto same = [&](quint64 content, bool unread, qsizetype at) {
+            return content == store_.contentAt(at) && unread == facts_[size_t(at)].unread;
+        };
+        const auto sameSubject = [&] {
+            if (row.latestContent == store_.contentAt(facts.latest))
+                return true;
+            const QString& shown = row.latestSubject();
+            const QString& latestSubject = store_.at(facts.latest).subject;
+            return (shown.constData() == latestSubject.constData() && shown.size() == latestSubject.size()) ||
+                   shown == latestSubject;
+        };
+        const bool matches = row.memberCount == facts.memberCount && row.anyUnread == facts.anyUnread &&
+                             row.cardFocused == facts.cardFocused &&
+                             same(row.messageContent, row.messageUnread, position) &&
+                             same(row.focusTargetContent, row.focusTargetUnread, facts.focusTarget) &&
+                             sameSubject();
+        if (!matches)
+            return false;
+        // The same content, maybe in records of an earlier snapshot: the row takes the current ones, so
+        // that it holds on to nothing the store has let go of.
+        if (row.record.get() != &store_.at(position))
+            row.record = store_.record(position);
+        rebind(row.latestRecord, facts.latest, position);
+        rebind(row.focusRecord, facts.focusTarget, position);
+        row.latestContent = store_.contentAt(facts.latest);
+        return true;
+    }
 
-namespace {
+private:
+    // Points `held` at the stored record at `at`, or empties it where that is the row's own message.
+    // Only addresses are compared: no record is read.
+    void rebind(SharedMessage& held, qsizetype at, qsizetype own) const {
+        if (at == own)
+            held.reset();
+        else if (held.get() != &store_.at(at))
+            held = store_.record(at);
+    }
 
-// Points `held` at the stored record at `at`, or empties it where that is the row's own message. Only
-// addresses are compared: no record is read.
-void rebind(const MessageStore& store, SharedMessage& held, qsizetype at, qsizetype own) {
-    if (at == own)
-        held.reset();
-    else if (held.get() != &store.at(at))
-        held = store.record(at);
-}
+    const MessageStore& store_;
+    const std::vector<MessageStore::Facts>& facts_;
+    const std::vector<QUuid>& ids_;
+    const std::vector<qsizetype>& threadOf_;
+    const std::vector<qint32>& ranks_;
+};
 
 } // namespace
-
-bool Inbox::cardMatches(MessageRow& row, qsizetype position) const {
-    // Compares digests and facts kept side by side rather than the records themselves: after a snapshot
-    // the records are new to this thread, and reading thousands of them cold costs more than the rest.
-    const InboxCardFacts facts = cardFacts(position);
-    const std::vector<MessageStore::Facts>& stored = store_.facts();
-    const auto same = [&](quint64 content, bool unread, qsizetype at) {
-        return content == store_.contentAt(at) && unread == stored[size_t(at)].unread;
-    };
-    const auto sameSubject = [&] {
-        if (row.latestContent == store_.contentAt(facts.latest))
-            return true;
-        const QString& shown = row.latestSubject();
-        const QString& latestSubject = store_.at(facts.latest).subject;
-        return (shown.constData() == latestSubject.constData() && shown.size() == latestSubject.size()) ||
-               shown == latestSubject;
-    };
-    const bool matches = row.memberCount == facts.memberCount && row.anyUnread == facts.anyUnread &&
-                         row.cardFocused == facts.cardFocused &&
-                         same(row.messageContent, row.messageUnread, position) &&
-                         same(row.focusTargetContent, row.focusTargetUnread, facts.focusTarget) && sameSubject();
-    if (!matches)
-        return false;
-    // The same content, maybe in records of an earlier snapshot: the row takes the current ones, so that
-    // it holds on to nothing the store has let go of.
-    if (row.record.get() != &store_.at(position))
-        row.record = store_.record(position);
-    rebind(store_, row.latestRecord, facts.latest, position);
-    rebind(store_, row.focusRecord, facts.focusTarget, position);
-    row.latestContent = store_.contentAt(facts.latest);
-    return true;
-}
 
 void Inbox::syncModels() {
     // Each list is derived again only when something it reads changed since the last sync.
@@ -520,29 +552,34 @@ void Inbox::syncModels() {
     // The visible list. A row shows its message and its thread, which only messages, read states and
     // focus change: otherwise the rows that stay are right as they are.
     if (readsChanged || focusChanged || scopeChanged || viewChanged) {
-        std::vector<qsizetype> shown = visiblePositions();
+        // Into the buffer of the sync before last: the last one's positions are still to compare with.
+        std::vector<qsizetype> shown = std::move(lists().scratch.shown);
+        visiblePositions(shown);
         const bool sameRows = !messagesChanged && shown == lists().shown;
+        const CardReader cards(store_, focusRanks());
         if (sameRows && !readsChanged && !focusChanged) {
             // A search or filter change that keeps every row: nothing to tell the views.
         } else if (store_.idsUnique()) {
             const std::vector<QUuid>& storedIDs = store_.ids();
-            std::vector<QUuid> ids;
+            std::vector<QUuid>& ids = lists().scratch.ids;
+            ids.clear();
             ids.reserve(shown.size());
             for (const qsizetype position : shown)
                 ids.push_back(storedIDs[size_t(position)]);
-            const auto make = [&](qsizetype i) { return cardRow(shown[size_t(i)]); };
+            const auto make = [&](qsizetype i) { return cards.card(shown[size_t(i)]); };
             MessageListModel::RowMatches matches;
             if (readsChanged || focusChanged)
-                matches = [&](MessageRow& row, qsizetype i) { return cardMatches(row, shown[size_t(i)]); };
+                matches = [&](MessageRow& row, qsizetype i) { return cards.matches(row, shown[size_t(i)]); };
             visibleModel_.update(ids, make, matches);
         } else {
             // Ids repeat: the rows cannot be followed one by one (the model starts over).
             QList<MessageRow> rows;
             rows.reserve(qsizetype(shown.size()));
             for (const qsizetype position : shown)
-                rows.append(cardRow(position));
+                rows.append(cards.card(position));
             visibleModel_.setRows(std::move(rows));
         }
+        lists().scratch.shown = std::move(lists().shown);
         lists().shown = std::move(shown);
     }
 

@@ -3,6 +3,7 @@
 
 #include "ArrivalTracker.h"
 #include "Inbox.h"
+#include "InboxListCache.h"
 #include "InboxSource.h"
 #include "InboxLogging.h"
 #include "LiveInboxConnection.h"
@@ -87,6 +88,8 @@ struct PreparedSnapshot {
     // The service's focus order and read state, the confirmed state once applied.
     QList<QUuid> focusOrder;
     QHash<QUuid, bool> unread;
+    // Where that focus order's messages stand in the prepared store.
+    InboxListCache::FocusMarks focus;
 };
 
 std::unique_ptr<InboxSource> makeLiveSource(Inbox& inbox) {
@@ -381,6 +384,7 @@ void LiveSource::refresh() {
                     if (searching)
                         store->prepareSearch();
                     prepared->arrival = ArrivalTracker::judge(std::move(seen), *snapshot);
+                    prepared->focus.mark(*store, prepared->focusOrder);
                 }
                 converted = Converted{std::move(snapshot).value(), std::move(store), std::move(prepared),
                                       output->size()};
@@ -491,7 +495,8 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
         confirmedState(snapshot, incoming, order, unread);
     }
     // A snapshot that brings the same messages changes nothing, so it signals nothing either.
-    if (store_.replace(converted))
+    const bool replaced = store_.replace(converted);
+    if (replaced)
         messagesWritten();
     outbox_.prune(store_);
 
@@ -508,6 +513,15 @@ void Inbox::applyConverted(const LiveSnapshot& snapshot, MessageStore& converted
         prepared->unread = queue_.confirmedUnread();
     queue_.setConfirmed(order, std::move(unread));
     setFocus(std::move(order));
+    // Where the focused messages stand was worked out on that thread too: it holds for the store and the
+    // focus order now in place when they are the ones it was worked out for. What it replaces is
+    // released with the rest.
+    if (prepared && prepared->focus.valid && replaced && focusOrder_ == prepared->focus.order) {
+        InboxListCache::FocusMarks& marks = lists().focus;
+        std::swap(marks, prepared->focus);
+        marks.revision = store_.revision();
+        marks.order = focusOrder_;
+    }
 
     // 12-13.
     if (selectedID_ && !message(*selectedID_))

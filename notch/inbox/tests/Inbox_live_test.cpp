@@ -249,6 +249,25 @@ private slots:
             QCOMPARE(inbox->confirmedUnread().value(message.id), message.unread);
     }
 
+    // A refresh that brings a new message keeps the focused ones first, in the service's focus order.
+    void refreshWithANewMessageKeepsTheFocusOrder() {
+        QSignalSpy refreshed(inbox.get(), &Inbox::refreshFinished);
+        inbox->refresh();
+        QTRY_COMPARE(refreshed.size(), 1);
+        service->dev("POST", "/messages", {{"scope", "personal"}, {"id", "rec-new-2"}, {"subject", "Later"}});
+        inbox->refresh();
+        QTRY_COMPARE(refreshed.size(), 2);
+        QVERIFY(byRemoteID(*inbox, "rec-new-2"));
+        const QList<QUuid> expected{localID("rec-105"), localID("rec-301")};
+        QCOMPARE(inbox->focusOrder(), expected);
+        QList<QUuid> focusedRows;
+        for (int i = 0; i < inbox->focusedModel()->rowCount(); ++i)
+            focusedRows.append(inbox->focusedModel()->at(i).id);
+        QCOMPARE(focusedRows, expected);
+        QCOMPARE(inbox->visibleModel()->at(0).id, localID("rec-105"));
+        QVERIFY(inbox->visibleModel()->rows()[0].cardFocused);
+    }
+
     void unconfirmedChangeFallsBack_data() {
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QString>("message");
