@@ -119,8 +119,6 @@ class Inbox : public QObject {
 public:
     // How long `arrival` stays on after an arrival.
     static constexpr std::chrono::milliseconds defaultArrivalPeriod = ArrivalTracker::defaultPeriod;
-    // Status line of a reply the service holds for review.
-    static inline const QString& awaitingReviewStatus = ReplyOutbox::awaitingReviewStatus;
 
     // `actionError` when the workspace address was good but no program took it.
     static inline const QString noWebOpenerError =
@@ -202,8 +200,6 @@ public:
     bool drainingChanges() const { return queue_.draining(); }
     const QList<QUuid>& confirmedFocus() const { return queue_.confirmedFocus(); }
     const QHash<QUuid, bool>& confirmedUnread() const { return queue_.confirmedUnread(); }
-    // The reply outbox: drafts, pending replies, the reply status and reply identities.
-    const ReplyOutbox& outbox() const { return outbox_; }
 
     // Used instead of the service command to save a change when installed; unset in the application.
     SaveLocalChange saveLocalChange;

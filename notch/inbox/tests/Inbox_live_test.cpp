@@ -336,11 +336,11 @@ private slots:
         const QUuid pendingID = inbox->replies().pendingReplies()[0].id;
         QCOMPARE(inbox->replyRows(*message, false).last().id, pendingID);
 
-        QTRY_COMPARE(inbox->replies().pendingReplies().value(0).status, Inbox::awaitingReviewStatus);
+        QTRY_COMPARE(inbox->replies().pendingReplies().value(0).status, ReplyOutbox::awaitingReviewStatus);
         QVERIFY(!inbox->replies().hasSendingReplies());
         const ConversationReply row = inbox->replyRows(*message, false).last();
         QCOMPARE(row.id, pendingID);
-        QCOMPARE(row.status, Inbox::awaitingReviewStatus);
+        QCOMPARE(row.status, ReplyOutbox::awaitingReviewStatus);
         QVERIFY(!row.message);
 
         service->dev("POST", "/review", {{"all", true}});
