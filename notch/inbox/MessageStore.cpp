@@ -202,6 +202,8 @@ void MessageStore::prepare() const {
     buildMembers();
     factIndex();
     contents();
+    // The first search in the process would otherwise build the matcher's table.
+    SearchFolding::prepare(SearchFolding::rulesFor(QLocale()));
 }
 
 void MessageStore::prepareSearch() const {

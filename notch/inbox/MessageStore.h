@@ -66,8 +66,8 @@ public:
     // The same with a store prepared elsewhere (see `prepare`): its messages and its index are taken
     // over, and `prepared` is left with what this store held, to be released wherever that costs least.
     bool replace(MessageStore& prepared);
-    // Builds the thread index and the facts now rather than on first use: on the thread that made the
-    // messages, before the store is handed over.
+    // Builds the thread index and the facts now rather than on first use (and the search matcher's table,
+    // once per process): on the thread that made the messages, before the store is handed over.
     void prepare() const;
     // The same for the search index, under the default locale's rules: for a store that will be searched
     // as soon as it is taken over.

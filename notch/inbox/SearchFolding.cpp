@@ -213,6 +213,10 @@ SearchFolding::Rules SearchFolding::rulesFor(const QLocale& locale) {
     return language == QLocale::Turkish || language == QLocale::Azerbaijani ? Rules::turkic : Rules::standard;
 }
 
+void SearchFolding::prepare(Rules rules) {
+    foldTable(rules);
+}
+
 QString SearchFolding::fold(QStringView text, Rules rules) {
     // A full folding is at most three code units per code unit (U+0390 becomes three characters).
     QString out(text.size() * 3, Qt::Uninitialized);

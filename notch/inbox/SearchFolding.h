@@ -19,6 +19,10 @@ enum class Rules { standard, turkic };
 
 Rules rulesFor(const QLocale& locale);
 
+// Builds the table of foldings the matcher uses under `rules` now (about 4 ms, once per process), rather
+// than in the first search.
+void prepare(Rules rules);
+
 // The text with every character replaced by its full case folding under the rules.
 QString fold(QStringView text, Rules rules);
 
