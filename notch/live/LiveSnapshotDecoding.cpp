@@ -893,8 +893,10 @@ Result<LiveSnapshot> LiveSnapshotMemo::decode(const QByteArray& json) {
     const bool owned = const_cast<QByteArray&>(json).data_ptr().d_ptr() != nullptr;
     // The tool's output is read into a buffer that keeps room after its end: a document read whole
     // is parsed where it is, since the parser only needs those bytes to be there, whatever they hold.
+    // Only the room after the end counts: a buffer's capacity also takes in any room before its start.
     const bool inPlace = unchanged == 0 && owned &&
-                         std::size_t(json.capacity() - json.size()) >= simdjson::SIMDJSON_PADDING;
+                         std::size_t(const_cast<QByteArray&>(json).data_ptr().freeSpaceAtEnd()) >=
+                             simdjson::SIMDJSON_PADDING;
     if (inPlace) {
         nul = std::memchr(document.data(), 0, size) != nullptr;
     } else if (unchanged == 0) {

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <array>
+#include <cstring>
 #include <QTest>
 #include <QUuid>
 
@@ -425,6 +426,29 @@ void LiveMessageCacheTest::documentsParsedWhereTheyAre() {
         else
             QCOMPARE(inPlace.message(), plain.message());
     }
+
+    // Room before the start of the data (left by taking bytes off its front) is no room after its
+    // end: such a buffer is parsed from a copy, whose size shows in the decoder's buffers.
+    LiveSnapshot::keepDecodeBuffersFor(std::chrono::seconds(60));
+    const QByteArray large = document({message("a", QByteArray(2 << 20, 'x').constData())});
+    QByteArray roomAfter = large + QByteArray(128, ' ');
+    roomAfter.truncate(large.size());
+    LiveSnapshot::releaseDecodeBuffers();
+    QVERIFY(LiveMessageCache().decode(roomAfter).ok());
+    const std::size_t parsedWhereItIs = LiveSnapshot::decodeBufferBytes();
+    QByteArray roomBefore(256 + large.size(), Qt::Uninitialized);
+    std::memcpy(roomBefore.data() + 256, large.constData(), std::size_t(large.size()));
+    roomBefore.remove(0, 256);
+    QVERIFY(roomBefore.capacity() - roomBefore.size() >= 256);
+    QVERIFY(roomBefore.data_ptr().freeSpaceAtEnd() < 64);
+    LiveSnapshot::releaseDecodeBuffers();
+    const auto copied = LiveMessageCache().decode(roomBefore);
+    QVERIFY(copied.ok());
+    QCOMPARE(copied->messages.size(), 1);
+    // (A copy buffer kept from earlier, small decodes is under 1 MB, well under half of this one.)
+    QCOMPARE_GE(LiveSnapshot::decodeBufferBytes(), parsedWhereItIs + std::size_t(large.size()) / 2);
+    LiveSnapshot::releaseDecodeBuffers();
+    LiveSnapshot::keepDecodeBuffersFor(std::chrono::seconds(3));
 }
 
 void LiveMessageCacheTest::largeBuffersGoOnceDecodingIdles() {
