@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QStringBuilder>
 #include <QTest>
+#include <array>
 #include <functional>
 
 static QJsonObject baseMessage() {
@@ -55,6 +57,7 @@ private slots:
     void snapshotDecoding();
     void decodedSnapshotFields();
     void recordTexts();
+    void recordTextsChangeOnTheirOwn();
     void otherRecords_data();
     void otherRecords();
     void fileListEncoding();
@@ -303,6 +306,91 @@ void WireRecordsTest::recordTexts() {
         m.id.squeeze();
         QCOMPARE(m.conversationTitle, std::optional<QString>(text));
         QCOMPARE(m.id, QStringLiteral("rec-%1").arg(i));
+    }
+}
+
+// A record's own texts share one allocation; every change Qt can make to one of them, made while
+// the others are alive or after they are gone, gives what it gives on a text of its own and leaves
+// the others whole, ends included. (A change that wrote into a neighbour stays inside the one
+// allocation, where a memory checker cannot see it: only the neighbours' texts show it.)
+void WireRecordsTest::recordTextsChangeOnTheirOwn() {
+    const QByteArray json = snapshotWith([](QJsonObject&, QJsonObject& m) {
+        m["messageId"] = "msg-0001";
+        m["conversationId"] = "conversation-0001";
+        m["subject"] = "  A  subject  ";
+        m["conversationTitle"] = "Thread title";
+    });
+    using Text = QString& (*)(LiveMessage&);
+    const std::array<Text, 6> texts{
+        [](LiveMessage& m) -> QString& { return m.id; },
+        [](LiveMessage& m) -> QString& { return m.messageId; },
+        [](LiveMessage& m) -> QString& { return m.conversationId; },
+        [](LiveMessage& m) -> QString& { return m.subject; },
+        [](LiveMessage& m) -> QString& { return *m.replyTo; },
+        [](LiveMessage& m) -> QString& { return *m.conversationTitle; },
+    };
+    const QString wide(40, u'w');
+    const QList<std::pair<const char*, std::function<void(QString&)>>> changes{
+        {"append", [](QString& s) { s.append(u'!'); }},
+        {"append past the block", [&](QString& s) { s.append(wide); }},
+        {"prepend", [](QString& s) { s.prepend(QStringLiteral("<<")); }},
+        {"insert", [](QString& s) { s.insert(2, QStringLiteral("in")); }},
+        {"replace", [](QString& s) { s.replace(QStringLiteral("t"), QStringLiteral("TTT")); }},
+        {"remove the front", [](QString& s) { s.remove(0, 2); }},
+        {"resize", [](QString& s) { s.resize(s.size() + 30, u'z'); }},
+        {"truncate", [](QString& s) { s.truncate(2); }},
+        {"reserve, then append", [](QString& s) {
+             s.reserve(100);
+             s.append(u'r');
+         }},
+        {"squeeze", [](QString& s) { s.squeeze(); }},
+        {"clear", [](QString& s) { s.clear(); }},
+        {"write through data()", [](QString& s) { s.data()[0] = u'#'; }},
+        {"fill", [](QString& s) { s.fill(u'f', s.size() + 8); }},
+        {"assign Latin-1", [](QString& s) { s = QLatin1String("abcdefghijklmnopqrstuvwxyz0123"); }},
+        {"append a concatenation", [&](QString& s) { s += wide % u'-' % wide; }},
+        {"to Latin-1 in place", [](QString& s) { s = QString::fromLatin1(std::move(s).toLatin1()); }},
+        {"trimmed in place", [](QString& s) { s = std::move(s).simplified().trimmed(); }},
+        {"upper case in place", [](QString& s) { s = std::move(s).toUpper(); }},
+    };
+    const auto decodedRecord = [&] {
+        auto decoded = LiveSnapshot::decode(json);
+        return decoded.ok() ? decoded->messages.value(0) : LiveMessage{};
+    };
+    LiveMessage first = decodedRecord();
+    QList<QString> originals;
+    for (Text text : texts)
+        originals.append(QString(text(first).constData(), text(first).size()));
+    // The case this is about: the six texts over one block.
+    for (Text text : texts)
+        QVERIFY(text(first).data_ptr().d_ptr() == texts[0](first).data_ptr().d_ptr());
+
+    for (const auto& [name, change] : changes) {
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            for (const bool othersKept : {true, false}) {
+                LiveMessage m = decodedRecord();
+                QString text = std::move(texts[k](m));
+                if (!othersKept)
+                    m = LiveMessage{};
+                QString expected = originals[qsizetype(k)];
+                change(expected);
+                change(text);
+                const QByteArray where = QByteArray(name) + ", text " + QByteArray::number(k) +
+                                         (othersKept ? ", others kept" : ", others gone");
+                QVERIFY2(text == expected, where.constData());
+                QVERIFY2(text.utf16()[text.size()] == 0, where.constData());
+                QVERIFY2(QStringView(text) == expected && text.toUtf8() == expected.toUtf8(), where.constData());
+                if (!othersKept)
+                    continue;
+                for (std::size_t j = 0; j < texts.size(); ++j) {
+                    if (j == k)
+                        continue;
+                    const QString& other = texts[j](m);
+                    QVERIFY2(other == originals[qsizetype(j)], where.constData());
+                    QVERIFY2(other.utf16()[other.size()] == 0, where.constData());
+                }
+            }
+        }
     }
 }
 
