@@ -394,11 +394,19 @@ void LiveMessageCacheTest::unchangedMessagesAreNotDecodedAgain() {
     QVERIFY(second.value().messages[1].body.utf8().constData() == first.value().messages[0].body.utf8().constData());
     QVERIFY(second.value().messages[2].body.utf8().constData() != first.value().messages[1].body.utf8().constData());
     QCOMPARE(second.value().messages[2].body, "two!");
-    // A failed document leaves the last good one as the one to compare with.
-    QVERIFY(!cache.decode(document({a, "[]"})).ok());
-    const auto third = cache.decode(document({a}));
-    QVERIFY(third.ok());
-    QVERIFY(third.value().messages[0].body.utf8().constData() == first.value().messages[0].body.utf8().constData());
+    // A failed document leaves the last good one as the one to compare with; so does one refused
+    // for a NUL byte, after it or inside a changed message.
+    const QList<QByteArray> failing{
+        document({a, "[]"}),
+        document({a}) + QByteArray("\0\n", 2),
+        document({a, message("n", "x").replace("\"x\"", QByteArray("\"x\0y\"", 5))}),
+    };
+    for (const QByteArray& json : failing) {
+        QVERIFY(!cache.decode(json).ok());
+        const auto third = cache.decode(document({a}));
+        QVERIFY(third.ok());
+        QVERIFY(third.value().messages[0].body.utf8().constData() == first.value().messages[0].body.utf8().constData());
+    }
 }
 
 // A document read whole is parsed in its own buffer when that keeps room after its end: whatever
