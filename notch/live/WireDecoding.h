@@ -212,15 +212,6 @@ struct WireDecoding {
         return v && expect<J>(ctx, *v, Kind::String, path) ? J::repeatedString(*v) : QString();
     }
 
-    template <class J>
-    static std::optional<QString> optionalString(Context& ctx, const std::optional<typename J::Value>& slot,
-                                                 const Path& path) {
-        if (!slot || J::kind(*slot) == Kind::Null)
-            return std::nullopt;
-        return expect<J>(ctx, *slot, Kind::String, path) ? std::optional<QString>(J::string(*slot))
-                                                         : std::nullopt;
-    }
-
     // A text's UTF-8 as the reader holds it, for texts made in one go once the whole record has been
     // checked (J::texts). False when it is missing or not a string (the failure is recorded).
     template <class J>
