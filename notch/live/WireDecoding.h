@@ -377,14 +377,7 @@ struct WireDecoding {
         void decoded(qsizetype, const LiveMessage&) {}
     };
 
-    template <class J>
-    static LiveMessage decodeMessage(Context& ctx, const typename J::Value& value, const Path& path) {
-        LiveMessage m;
-        decodeMessage<J>(ctx, value, path, m);
-        return m;
-    }
-
-    // The same into a record made in place (a default one), as the snapshot's list is built.
+    // Into a record made in place (a default one), as the snapshot's list is built.
     template <class J>
     static void decodeMessage(Context& ctx, const typename J::Value& value, const Path& path, LiveMessage& m) {
         static constexpr std::array<std::string_view, 17> keys{
