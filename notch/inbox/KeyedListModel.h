@@ -254,6 +254,39 @@ void KeyedListModel::syncKeys(QList<Row>& rows, std::vector<Key>& keys, const st
     const qsizetype curEnd = n - s;
     const qsizetype nextEnd = m - s;
 
+    // A change scattered over a long list (a search narrowed or cleared over 100,000 messages) would
+    // come as thousands of runs, each shifting every row behind it here and each walked by the view on
+    // its own: past this many runs one reset costs both far less. Rows that stay are handed over, not
+    // rebuilt; a short list, or a change in a few places, still comes run by run.
+    const auto tooManyRuns = [&](qsizetype runs) {
+        return runs > 64 && runs * std::max(before, m) > 4'000'000;
+    };
+    // `oldAt(i)`: the row of `rows` that shows next[i], or -1 for a row that came.
+    const auto startOver = [&](auto oldAt) {
+        beginResetModel();
+        QList<Row> all;
+        all.reserve(m);
+        for (qsizetype i = 0; i < m; ++i) {
+            const qsizetype from = i < p ? i : i >= nextEnd ? curEnd + (i - nextEnd) : oldAt(i);
+            if (from >= 0)
+                all.append(std::move(rows[from]));
+            else
+                all.append(build(i));
+        }
+        rows = std::move(all);
+        keys = next;
+        endResetModel();
+    };
+    // Stretches of unmarked entries among `count`.
+    const auto runsOf = [](const std::vector<char>& marked, qsizetype count) {
+        qsizetype runs = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!marked[size_t(i)] && (i == 0 || marked[size_t(i - 1)]))
+                ++runs;
+        }
+        return runs;
+    };
+
     // Whether `small` (keys in order) is a subsequence of `large`; `inSmall` marks the matched entries of
     // `large`.
     const auto subsequence = [](qsizetype smallCount, auto smallKey, qsizetype largeCount, auto largeKey,
@@ -282,33 +315,54 @@ void KeyedListModel::syncKeys(QList<Row>& rows, std::vector<Key>& keys, const st
         removeRun(p, curEnd - 1);
     } else if (keptMark.assign(size_t(curCount), 0);
                nextCount < curCount && subsequence(nextCount, nextKey, curCount, curKey, &keptMark)) {
-        // Only removes, in runs from the end.
-        for (qsizetype i = curCount - 1; i >= 0;) {
-            if (keptMark[size_t(i)]) {
-                --i;
-                continue;
+        if (tooManyRuns(runsOf(keptMark, curCount))) {
+            std::vector<qsizetype> from;
+            from.reserve(size_t(nextCount));
+            for (qsizetype i = 0; i < curCount; ++i) {
+                if (keptMark[size_t(i)])
+                    from.push_back(p + i);
             }
-            qsizetype first = i;
-            while (first > 0 && !keptMark[size_t(first - 1)])
-                --first;
-            removeRun(p + first, p + i);
-            i = first - 1;
+            startOver([&](qsizetype i) { return from[size_t(i - p)]; });
+        } else {
+            // Only removes, in runs from the end.
+            for (qsizetype i = curCount - 1; i >= 0;) {
+                if (keptMark[size_t(i)]) {
+                    --i;
+                    continue;
+                }
+                qsizetype first = i;
+                while (first > 0 && !keptMark[size_t(first - 1)])
+                    --first;
+                removeRun(p + first, p + i);
+                i = first - 1;
+            }
         }
-    } else if (curCount < nextCount && subsequence(curCount, curKey, nextCount, nextKey, nullptr)) {
-        // Only inserts, in runs from the front. `pending` rows of the old part are still to be met, the
-        // first of them at keys[i].
-        qsizetype pending = curCount;
-        for (qsizetype i = p; i < nextEnd;) {
-            if (pending > 0 && keys[size_t(i)] == next[size_t(i)]) {
-                ++i;
-                --pending;
-                continue;
+    } else if (std::vector<char> old(size_t(nextCount), 0);
+               curCount < nextCount && subsequence(curCount, curKey, nextCount, nextKey, &old)) {
+        if (tooManyRuns(runsOf(old, nextCount))) {
+            std::vector<qsizetype> from(size_t(nextCount), -1);
+            qsizetype j = p;
+            for (qsizetype i = 0; i < nextCount; ++i) {
+                if (old[size_t(i)])
+                    from[size_t(i)] = j++;
             }
-            qsizetype last = i;
-            while (last + 1 < nextEnd && !(pending > 0 && keys[size_t(i)] == next[size_t(last + 1)]))
-                ++last;
-            insertRun(i, last);
-            i = last + 1;
+            startOver([&](qsizetype i) { return from[size_t(i - p)]; });
+        } else {
+            // Only inserts, in runs from the front. `pending` rows of the old part are still to be met, the
+            // first of them at keys[i].
+            qsizetype pending = curCount;
+            for (qsizetype i = p; i < nextEnd;) {
+                if (pending > 0 && keys[size_t(i)] == next[size_t(i)]) {
+                    ++i;
+                    --pending;
+                    continue;
+                }
+                qsizetype last = i;
+                while (last + 1 < nextEnd && !(pending > 0 && keys[size_t(i)] == next[size_t(last + 1)]))
+                    ++last;
+                insertRun(i, last);
+                i = last + 1;
+            }
         }
     } else {
         // Removes, moves and inserts, as syncRows does, within the part that differs.
@@ -317,105 +371,135 @@ void KeyedListModel::syncKeys(QList<Row>& rows, std::vector<Key>& keys, const st
         for (qsizetype i = p; i < nextEnd; ++i)
             target.insert(next[size_t(i)], i);
 
-        qsizetype end = curEnd;
-        for (qsizetype i = end - 1; i >= p;) {
-            if (target.contains(keys[size_t(i)])) {
-                --i;
-                continue;
+        // Runs of rows that leave and, when enough rows come to matter, runs of rows that come.
+        std::vector<char> stay(static_cast<size_t>(curCount));
+        qsizetype staying = 0;
+        for (qsizetype i = 0; i < curCount; ++i) {
+            stay[size_t(i)] = target.contains(keys[size_t(p + i)]);
+            staying += stay[size_t(i)];
+        }
+        qsizetype runs = runsOf(stay, curCount);
+        QHash<Key, qsizetype> was; // key -> row in `rows`, for the rows that stay
+        const auto knowWas = [&] {
+            was.reserve(staying);
+            for (qsizetype i = 0; i < curCount; ++i) {
+                if (stay[size_t(i)])
+                    was.insert(keys[size_t(p + i)], p + i);
             }
-            qsizetype first = i;
-            while (first > p && !target.contains(keys[size_t(first - 1)]))
-                --first;
-            removeRun(first, i);
-            end -= i - first + 1;
-            i = first - 1;
+        };
+        if (!tooManyRuns(runs) && tooManyRuns(runs + (nextCount - staying))) {
+            knowWas();
+            std::vector<char> known(static_cast<size_t>(nextCount));
+            for (qsizetype i = 0; i < nextCount; ++i)
+                known[size_t(i)] = was.contains(next[size_t(p + i)]);
+            runs += runsOf(known, nextCount);
         }
-
-        const qsizetype kept = end - p;
-        std::vector<qsizetype> place(static_cast<size_t>(kept));
-        for (qsizetype i = 0; i < kept; ++i)
-            place[size_t(i)] = target.value(keys[size_t(p + i)]);
-        std::vector<char> stays(static_cast<size_t>(kept), 0);
-        {
-            std::vector<qsizetype> tails;
-            std::vector<qsizetype> back(static_cast<size_t>(kept));
-            for (qsizetype i = 0; i < kept; ++i) {
-                const auto at = std::lower_bound(tails.begin(), tails.end(), place[size_t(i)],
-                                                 [&](qsizetype index, qsizetype value) { return place[size_t(index)] < value; });
-                back[size_t(i)] = at == tails.begin() ? -1 : *(at - 1);
-                if (at == tails.end())
-                    tails.push_back(i);
-                else
-                    *at = i;
-            }
-            for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = back[size_t(i)])
-                stays[size_t(i)] = 1;
-        }
-        std::vector<qsizetype> moving;
-        for (qsizetype i = 0; i < kept; ++i) {
-            if (!stays[size_t(i)])
-                moving.push_back(place[size_t(i)]);
-        }
-        if (!signalsMoves_ && !moving.empty()) {
-            for (qsizetype i = kept - 1; i >= 0; --i) {
-                if (stays[size_t(i)])
+        if (tooManyRuns(runs)) {
+            if (was.isEmpty())
+                knowWas();
+            startOver([&](qsizetype i) { return was.value(next[size_t(i)], -1); });
+        } else {
+            qsizetype end = curEnd;
+            for (qsizetype i = end - 1; i >= p;) {
+                if (target.contains(keys[size_t(i)])) {
+                    --i;
                     continue;
-                removeRun(p + i, p + i);
-                --end;
-            }
-            moving.clear();
-        }
-        if (qsizetype(moving.size()) > 64 && qsizetype(moving.size()) * kept > 4'000'000) {
-            // A wholesale reorder: one reset costs less than thousands of moves.
-            beginResetModel();
-            QList<Row> all;
-            all.reserve(m);
-            for (qsizetype i = 0; i < m; ++i)
-                all.append(make(i));
-            rows = std::move(all);
-            keys = next;
-            endResetModel();
-            if (rows.size() != before)
-                emit countChanged();
-            return;
-        }
-        if (!moving.empty()) {
-            std::sort(moving.begin(), moving.end());
-            for (const qsizetype targetPlace : moving) {
-                qsizetype from = -1;
-                qsizetype after = -1;
-                qsizetype afterPlace = -1;
-                for (qsizetype i = p; i < end; ++i) {
-                    const qsizetype at = target.value(keys[size_t(i)]);
-                    if (at == targetPlace)
-                        from = i;
-                    if (at < targetPlace && at > afterPlace) {
-                        afterPlace = at;
-                        after = i;
-                    }
                 }
-                const qsizetype to = after < 0 ? p : after + 1;
-                if (to == from || to == from + 1)
-                    continue;
-                moveRow(from, to);
+                qsizetype first = i;
+                while (first > p && !target.contains(keys[size_t(first - 1)]))
+                    --first;
+                removeRun(first, i);
+                end -= i - first + 1;
+                i = first - 1;
             }
-        }
 
-        // Rows that came, in runs: keys[p, i) equals next[p, i) at every step.
-        QHash<Key, char> keptKeys;
-        keptKeys.reserve(end - p);
-        for (qsizetype i = p; i < end; ++i)
-            keptKeys.insert(keys[size_t(i)], 0);
-        for (qsizetype i = p; i < nextEnd;) {
-            if (keptKeys.contains(next[size_t(i)])) {
-                ++i;
-                continue;
+            const qsizetype kept = end - p;
+            std::vector<qsizetype> place(static_cast<size_t>(kept));
+            for (qsizetype i = 0; i < kept; ++i)
+                place[size_t(i)] = target.value(keys[size_t(p + i)]);
+            std::vector<char> stays(static_cast<size_t>(kept), 0);
+            {
+                std::vector<qsizetype> tails;
+                std::vector<qsizetype> back(static_cast<size_t>(kept));
+                for (qsizetype i = 0; i < kept; ++i) {
+                    const auto at = std::lower_bound(
+                        tails.begin(), tails.end(), place[size_t(i)],
+                        [&](qsizetype index, qsizetype value) { return place[size_t(index)] < value; });
+                    back[size_t(i)] = at == tails.begin() ? -1 : *(at - 1);
+                    if (at == tails.end())
+                        tails.push_back(i);
+                    else
+                        *at = i;
+                }
+                for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = back[size_t(i)])
+                    stays[size_t(i)] = 1;
             }
-            qsizetype last = i;
-            while (last + 1 < nextEnd && !keptKeys.contains(next[size_t(last + 1)]))
-                ++last;
-            insertRun(i, last);
-            i = last + 1;
+            std::vector<qsizetype> moving;
+            for (qsizetype i = 0; i < kept; ++i) {
+                if (!stays[size_t(i)])
+                    moving.push_back(place[size_t(i)]);
+            }
+            if (!signalsMoves_ && !moving.empty()) {
+                for (qsizetype i = kept - 1; i >= 0; --i) {
+                    if (stays[size_t(i)])
+                        continue;
+                    removeRun(p + i, p + i);
+                    --end;
+                }
+                moving.clear();
+            }
+            if (qsizetype(moving.size()) > 64 && qsizetype(moving.size()) * kept > 4'000'000) {
+                // A wholesale reorder: one reset costs less than thousands of moves.
+                beginResetModel();
+                QList<Row> all;
+                all.reserve(m);
+                for (qsizetype i = 0; i < m; ++i)
+                    all.append(make(i));
+                rows = std::move(all);
+                keys = next;
+                endResetModel();
+                if (rows.size() != before)
+                    emit countChanged();
+                return;
+            }
+            if (!moving.empty()) {
+                std::sort(moving.begin(), moving.end());
+                for (const qsizetype targetPlace : moving) {
+                    qsizetype from = -1;
+                    qsizetype after = -1;
+                    qsizetype afterPlace = -1;
+                    for (qsizetype i = p; i < end; ++i) {
+                        const qsizetype at = target.value(keys[size_t(i)]);
+                        if (at == targetPlace)
+                            from = i;
+                        if (at < targetPlace && at > afterPlace) {
+                            afterPlace = at;
+                            after = i;
+                        }
+                    }
+                    const qsizetype to = after < 0 ? p : after + 1;
+                    if (to == from || to == from + 1)
+                        continue;
+                    moveRow(from, to);
+                }
+            }
+
+            // Rows that came, in runs: keys[p, i) equals next[p, i) at every step.
+            QHash<Key, char> keptKeys;
+            keptKeys.reserve(end - p);
+            for (qsizetype i = p; i < end; ++i)
+                keptKeys.insert(keys[size_t(i)], 0);
+            for (qsizetype i = p; i < nextEnd;) {
+                if (keptKeys.contains(next[size_t(i)])) {
+                    ++i;
+                    continue;
+                }
+                qsizetype last = i;
+                while (last + 1 < nextEnd && !keptKeys.contains(next[size_t(last + 1)]))
+                    ++last;
+                insertRun(i, last);
+                i = last + 1;
+            }
         }
     }
     Q_ASSERT(keys == next);

@@ -280,6 +280,42 @@ private slots:
         QCOMPARE(seen.summary(), expected);
     }
 
+    // A change scattered over a long list reaches the view as one reset, with the rows that stay handed
+    // over rather than built again; a change in a few places of the same list still comes run by run.
+    void scatteredChangesOfALongListStartOver_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("expected"); // inserted removed moved changed reset
+        QTest::addColumn<int>("built");
+        QStringList all, even, swapped, fewGone;
+        for (int i = 0; i < 20000; ++i) {
+            const QString key = QStringLiteral("k%1").arg(i);
+            all.append(key);
+            if (i % 2 == 0)
+                even.append(i == 0 ? key + QStringLiteral("=new") : key);
+            swapped.append(i % 2 == 0 ? key : QStringLiteral("n%1").arg(i));
+            if (i % 2000 != 1)
+                fewGone.append(key);
+        }
+        QTest::newRow("every other row leaves, one changes") << all << even << "0 0 0 1 1" << 1;
+        QTest::newRow("every other row comes back") << QStringList(even.mid(1)) << all << "0 0 0 0 1" << 10001;
+        QTest::newRow("every other row is another") << all << swapped << "0 0 0 0 1" << 10000;
+        QTest::newRow("ten rows leave") << all << fewGone << "0 10 0 0 0" << 0;
+    }
+    void scatteredChangesOfALongListStartOver() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, expected);
+        QFETCH(int, built);
+        MessageListModel model;
+        updateRows(model, before);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Signals seen(&model);
+        QCOMPARE(updateRows(model, after), built);
+        QCOMPARE(rowTexts(model), after);
+        QCOMPARE(seen.summary(), expected);
+    }
+
     // Rows handed over whole (as when ids repeat) are followed by the keyed update that comes next.
     void keyedUpdateFollowsRowsSetWhole() {
         MessageListModel model;
