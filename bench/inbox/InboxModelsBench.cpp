@@ -155,49 +155,58 @@ int main(int argc, char** argv) {
     if (runs("search")) {
         const LiveSnapshot big = snapshotOf(1, 100'000);
         Inbox inbox(true);
-        const QStringList typed{QStringLiteral("s"), QStringLiteral("su"), QStringLiteral("sub"),
-                                QStringLiteral("subj"), QStringLiteral("subject of message 9"),
-                                QStringLiteral("subject of message 99"), QStringLiteral("subject of message 999"),
-                                QStringLiteral("subject of message 99"), QString()};
-        std::vector<Figure> figures{{"search keystroke (median over the typing)", {}, {}}};
-        std::vector<std::vector<double>> perKey(size_t(typed.size()));
-        std::vector<double> bare, indexes;
-        const int typings = 5;
-        for (int round = 0; round < typings; ++round) {
-            // Each round types into a store that came with a refresh (one subject changed), prepared as
-            // the snapshot connection's thread prepares it in the app (thread index, facts, digests). No
-            // search was under way, so the store has no search index: the first keystroke searches the
-            // records and has the index built aside.
-            LiveSnapshot next = big;
-            next.messages[round].subject += QStringLiteral(" (edited)");
-            inbox.apply(next);
-            inbox.store().prepare();
-            const double b = barePass(inbox);
-            for (qsizetype k = 0; k < typed.size(); ++k) {
-                // Typed at ten keys a second: the search index the first keystroke asks for is built on
-                // a worker thread meanwhile.
-                QThread::msleep(100);
-                const double t = millis([&] { inbox.filters().setQuery(typed[k]); });
-                figures[0].times.push_back(t);
-                figures[0].ratios.push_back(t / b);
-                perKey[size_t(k)].push_back(t);
+        // Types `typed` key by key, five times over, and prints each keystroke's time.
+        const auto typeAll = [&](const char* what, const QStringList& typed) {
+            std::vector<Figure> figures{{"search keystroke (median over the typing)", {}, {}}};
+            std::vector<std::vector<double>> perKey(size_t(typed.size()));
+            std::vector<double> bare, indexes;
+            const int typings = 5;
+            for (int round = 0; round < typings; ++round) {
+                // Each round types into a store that came with a refresh (one subject changed), prepared
+                // as the snapshot connection's thread prepares it in the app (thread index, facts,
+                // digests). No search was under way, so the store has no search index: the first
+                // keystroke searches the records and has the index built aside.
+                LiveSnapshot next = big;
+                next.messages[round].subject += QStringLiteral(" (edited)");
+                inbox.apply(next);
+                inbox.store().prepare();
+                const double b = barePass(inbox);
+                for (qsizetype k = 0; k < typed.size(); ++k) {
+                    // Typed at ten keys a second: the search index the first keystroke asks for is built
+                    // on a worker thread meanwhile.
+                    QThread::msleep(100);
+                    const double t = millis([&] { inbox.filters().setQuery(typed[k]); });
+                    figures[0].times.push_back(t);
+                    figures[0].ratios.push_back(t / b);
+                    perKey[size_t(k)].push_back(t);
+                }
+                bare.push_back(b);
+                // What the worker spent on the index: built again, alone.
+                MessageStore copy(MessageStore::Threads::replyChains);
+                copy.replace(inbox.store().messages());
+                indexes.push_back(
+                    millis([&] { sink = sink + copy.searchIndex(SearchFolding::rulesFor(QLocale())).bytes(); }));
             }
-            bare.push_back(b);
-            // What the worker spent on the index: built again, alone.
-            MessageStore copy(MessageStore::Threads::replyChains);
-            copy.replace(inbox.store().messages());
-            indexes.push_back(millis([&] { sink = sink + copy.searchIndex(SearchFolding::rulesFor(QLocale())).bytes(); }));
-        }
-        std::printf("  100,000 messages, typing \"subject of message 999\" and back (%d rows at the end)\n",
-                    inbox.visibleModel()->rowCount());
-        std::printf("    building the search index (on a worker thread) %.1f ms, %.1f MB\n", median(indexes),
-                    double(inbox.store().searchIndex(SearchFolding::rulesFor(QLocale())).bytes()) / 1e6);
-        print(figures, median(bare), "each < 16 ms");
-        std::printf("    each keystroke, median and highest of %d:", typings);
-        for (qsizetype k = 0; k < typed.size(); ++k)
-            std::printf(" \"%s\" %.1f/%.1f ms%s", qPrintable(typed[k]), median(perKey[size_t(k)]),
-                        *std::max_element(perKey[size_t(k)].begin(), perKey[size_t(k)].end()),
-                        k + 1 < typed.size() ? "," : "\n");
+            std::printf("  100,000 messages, %s (%d rows at the end)\n", what, inbox.visibleModel()->rowCount());
+            std::printf("    building the search index (on a worker thread) %.1f ms, %.1f MB\n", median(indexes),
+                        double(inbox.store().searchIndex(SearchFolding::rulesFor(QLocale())).bytes()) / 1e6);
+            print(figures, median(bare), "each < 16 ms");
+            std::printf("    each keystroke, median and highest of %d:", typings);
+            for (qsizetype k = 0; k < typed.size(); ++k)
+                std::printf(" \"%s\" %.1f/%.1f ms%s", qPrintable(typed[k]), median(perKey[size_t(k)]),
+                            *std::max_element(perKey[size_t(k)].begin(), perKey[size_t(k)].end()),
+                            k + 1 < typed.size() ? "," : "\n");
+        };
+        typeAll("typing \"subject of message 999\" and back",
+                {QStringLiteral("s"), QStringLiteral("su"), QStringLiteral("sub"), QStringLiteral("subj"),
+                 QStringLiteral("subject of message 9"), QStringLiteral("subject of message 99"),
+                 QStringLiteral("subject of message 999"), QStringLiteral("subject of message 99"), QString()});
+        // A search whose hits lie scattered over the whole list: 11 senders in every 211 ("Sender 7" and
+        // "Sender 70" to "79"), so hundreds of separate stretches of rows leave and come back.
+        typeAll("typing \"sender 77\" and back, hits scattered over the list",
+                {QStringLiteral("s"), QStringLiteral("se"), QStringLiteral("sen"), QStringLiteral("send"),
+                 QStringLiteral("sende"), QStringLiteral("sender"), QStringLiteral("sender "),
+                 QStringLiteral("sender 7"), QStringLiteral("sender 77"), QStringLiteral("sender 7"), QString()});
     }
     return 0;
 }
