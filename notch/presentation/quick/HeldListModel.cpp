@@ -241,6 +241,31 @@ void HeldListModel::catchUp() {
     QElapsedTimer clock;
     clock.start();
     const int count = source_ ? source_->rowCount() : 0;
+    {
+        // A change scattered over a long list (a search narrowed or cleared while the notch was closed)
+        // would come as thousands of runs, each walked by the view on its own. Past the bound the list
+        // model itself uses, one reset costs the view far less.
+        qsizetype runs = 0;
+        std::vector<int> keptRows;
+        keptRows.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i] >= 0)
+                keptRows.push_back(rows_[i]);
+            else if (i == 0 || rows_[i - 1] >= 0)
+                ++runs; // a run of rows that left
+        }
+        std::sort(keptRows.begin(), keptRows.end());
+        int next = 0;
+        for (const int row : keptRows) {
+            runs += row > next; // a run of rows that came before this one
+            next = row + 1;
+        }
+        runs += next < count;
+        if (runs > 64 && runs * std::max<qsizetype>(qsizetype(rows_.size()), count) > 4'000'000) {
+            resetToSource();
+            return;
+        }
+    }
     // The rows that changed, by their row in the source (where they end up).
     std::vector<int> changedRows;
     for (size_t i = 0; i < rows_.size(); ++i) {

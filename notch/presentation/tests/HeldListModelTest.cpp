@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 // The held list over the inbox's own list model, which signals each change as the rows that came,
@@ -83,6 +84,23 @@ class HeldListModelTest : public QObject {
         }
         void step(const QString& state) { source.setRows(rowsOf(state)); }
     };
+
+    // Rows for the messages numbered 0 to 9,999 that `shown` keeps.
+    static QList<MessageRow> numberedRows(const std::function<bool(int)>& shown) {
+        QList<MessageRow> rows;
+        for (int n = 0; n < 10'000; ++n) {
+            if (!shown(n))
+                continue;
+            Message message;
+            message.id = QUuid::createUuidV5(QUuid(), QString::number(n));
+            message.subject = QString::number(n);
+            MessageRow row;
+            row.id = message.id;
+            row.record = std::make_shared<const Message>(std::move(message));
+            rows.append(row);
+        }
+        return rows;
+    }
 
 private slots:
     void releaseBringsTheViewToTheSource_data() {
@@ -187,6 +205,36 @@ private slots:
 
     // Nothing to keep still: a first fill and a change seen while not holding reach the view at once, and a
     // reset of the source is never held.
+    // While held, one row in five of a long list leaves (or comes back), 40 scattered rows a refresh, so
+    // the source signals each refresh run by run. On release the view gets one reset, not thousands of
+    // runs, and shows the source's rows.
+    void scatteredChangesOverALongListComeAsOneReset_data() {
+        QTest::addColumn<bool>("leaving");
+        QTest::newRow("one row in five leaves") << true;
+        QTest::newRow("one row in five comes back") << false;
+    }
+    void scatteredChangesOverALongListComeAsOneReset() {
+        QFETCH(bool, leaving);
+        // After refresh k (0 to 50), the messages n with n % 5 == 0 and n % 250 < 5k are gone.
+        const auto after = [](int k) {
+            return [k](int n) { return n % 5 != 0 || n % 250 >= 5 * k; };
+        };
+        MessageListModel source;
+        source.setRows(numberedRows(after(leaving ? 0 : 50)));
+        HeldListModel held;
+        held.setSource(&source);
+        Spies spies(held);
+        held.setHolding(true);
+        for (int k = 1; k <= 50; ++k)
+            source.setRows(numberedRows(after(leaving ? k : 50 - k)));
+        QCOMPARE(spies.all(), 0);
+        held.setHolding(false);
+        QTRY_VERIFY(!held.behind());
+        QCOMPARE(spies.reset.size(), 1);
+        QCOMPARE(spies.removed.size() + spies.inserted.size(), 0);
+        QCOMPARE(order(held), order(source));
+    }
+
     void passesWhatItCannotOrNeedNotHold() {
         MessageListModel source;
         HeldListModel held;
