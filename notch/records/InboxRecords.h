@@ -112,9 +112,12 @@ public:
     InboxScope() = default;
     explicit InboxScope(QString raw) : rawValue(std::move(raw)) {}
 
-    // From a literal: every message starts out personal, and building the text each time would
-    // cost an allocation per message.
-    static InboxScope personal() { return InboxScope(QStringLiteral("personal")); }
+    // One text shared by all: every message starts out personal, and building the text each time
+    // would cost an allocation per message.
+    static InboxScope personal() {
+        static const QString raw = QString(personalScopeRaw);
+        return InboxScope(raw);
+    }
     static InboxScope demoTeam() { return InboxScope(QString(demoTeamScopeRaw)); }
     // The demo list, in order: "personal", "demo-team-launch".
     static QList<InboxScope> allCases() { return {personal(), demoTeam()}; }
